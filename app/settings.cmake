@@ -1,0 +1,1 @@
+# Defines ulmavex_settings: the per-user registry and the information texts.

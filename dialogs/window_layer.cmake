@@ -1,0 +1,1 @@
+# Defines ulmavex_window_layer: message boxes and file dialogs over Qt Widgets.

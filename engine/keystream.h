@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+// The keystream generator. Its whole state is the shared KeyState (a double);
+// every step is computed in x87 extended precision (64-bit significand,
+// round-to-nearest-even), so the byte stream is the same on every x86 build.
+
+#if !(defined(__x86_64__) || defined(__i386__))
+#error "Ulmavex needs the x87 80-bit long double: on this machine the keystream (and so every .coded file) would differ."
+#endif
+static_assert(std::numeric_limits<long double>::radix == 2 &&
+                  std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "Ulmavex needs long double to be the x87 80-bit extended format "
+              "(64-bit significand); build for x86 with the default long double.");
+
+// The four constants fix the format of every .coded file: never change them.
+//
+// FoldFactor < 1 keeps the folded state bounded, whatever the password's
+// length: 0 <= KeyState < 255 / (1 - FoldFactor) < 832. It is ln 2, a number
+// with no small-integer polynomial relation, so short passwords that differ in
+// a few bytes cannot fold to the same state (with the golden ratio, say,
+// "abc" and "bcb" would). Bytes further back than about 110 positions from the
+// end of a password fall below the state's precision and no longer matter.
+inline constexpr long double FoldFactor = 0.693147180559945309417232121458176568L;
+//
+// One step maps s in [0, 1] to frac(StateStretch * sqrt(StateScale * s + StateOffset)).
+// The argument of the square root lies in [sqrt 2, 999.2], so t stays between
+// 61 and 1624: below 2048, which leaves the fractional part all 53 bits of a
+// double. The map's slope there is between 810 and 18000, so nearby states
+// separate at once and no step can settle on a fixed point. From a folded
+// state (at most 832) the first t is below 47000, still keeping 48 bits.
+// Nothing can overflow, divide by zero, underflow or take the root of a
+// negative number.
+inline constexpr float StateScale = 997.77f;
+inline constexpr long double StateOffset = 1.41421356237309504880168872420969808L;
+inline constexpr float StateStretch = 51.37f;
+
+// Longest password the dialogs accept, in windows-1251 bytes. The state stays
+// finite for any length (see FoldFactor); the bound keeps the enciphered
+// password far inside one BlockSize buffer.
+inline constexpr int MaxPasswordLength = 256;
+
+// Sets KeyState from the password's bytes (taken as 0..255).
+void FoldPassword(std::string_view password);
+
+// Advances KeyState by one step and returns 0..256; callers use the low byte.
+std::int32_t NextKeyByte();
