@@ -41,8 +41,12 @@ std::int32_t NextKeyByte()
     t = t * static_cast<long double>(StateStretch);
     t = t - Floor(t);
     KeyState = static_cast<double>(t);
+    return KeyByteOf(KeyState);
+}
 
-    long double scaled = static_cast<long double>(KeyState) * 256.0L - 0.5L;
+std::int32_t KeyByteOf(double state)
+{
+    long double scaled = static_cast<long double>(state) * 256.0L - 0.5L;
     // The rounded value is a whole number in 0..256, so the conversions below
     // are exact.
     return static_cast<std::int32_t>(static_cast<double>(RoundToEven(scaled)));

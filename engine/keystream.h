@@ -47,5 +47,10 @@ inline constexpr int MaxPasswordLength = 256;
 // Sets KeyState from the password's bytes (taken as 0..255).
 void FoldPassword(std::string_view password);
 
-// Advances KeyState by one step and returns 0..256; callers use the low byte.
+// Advances KeyState by one step and returns KeyByteOf(KeyState); callers use
+// the low byte.
 std::int32_t NextKeyByte();
+
+// 256 * state - 0.5 rounded to the nearest integer, ties to even: 0..256 for a
+// state in [0, 1].
+std::int32_t KeyByteOf(double state);

@@ -1,0 +1,211 @@
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+std::optional<int> OpenRegular(const std::string& path, int flags)
+{
+    // O_NONBLOCK keeps a FIFO from hanging the open; such files are refused below.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+bool SyncDirectoryOf(const std::string& path)
+{
+    std::string dir = std::filesystem::path(path).parent_path().string();
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+mode_t CurrentUmask()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::optional<File> File::OpenForReading(const std::string& path)
+{
+    if (auto fd = OpenRegular(path, O_RDONLY))
+        return File(*fd);
+    return std::nullopt;
+}
+
+std::optional<File> File::OpenForUpdate(const std::string& path)
+{
+    if (auto fd = OpenRegular(path, O_RDWR))
+        return File(*fd);
+    return std::nullopt;
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+File::~File()
+{
+    Close();
+}
+
+std::int64_t File::Size() const
+{
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+FileIdentity File::Identity() const
+{
+    struct stat st {};
+    ::fstat(fd_, &st);
+    return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::int64_t File::Read(void* buffer, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::read(fd_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool File::WriteAll(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool File::Sync()
+{
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
+
+bool File::Close()
+{
+    if (fd_ < 0)
+        return true;
+    // Linux releases the descriptor even when close reports an error, so it
+    // is never retried.
+    bool ok = ::close(std::exchange(fd_, -1)) == 0;
+    return ok;
+}
+
+std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination)
+{
+    std::error_code error;
+    std::filesystem::path finalPath = destination;
+    if (std::filesystem::is_symlink(finalPath, error)) {
+        finalPath = std::filesystem::weakly_canonical(finalPath, error);
+        if (error)
+            return std::nullopt;
+    }
+
+    mode_t mode = 0666 & ~CurrentUmask();
+    struct stat st;
+    if (::stat(finalPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(finalPath.c_str(), W_OK) != 0)
+            return std::nullopt;
+        mode = st.st_mode & 07777;
+    }
+
+    std::filesystem::path directory = finalPath.parent_path();
+    std::string pattern = (directory / ("." + finalPath.filename().string() + ".XXXXXX")).string();
+    if (directory.empty())
+        pattern = "." + finalPath.filename().string() + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    ::fchmod(fd, mode);
+    return AtomicOutputFile(File(fd), pattern, finalPath.string());
+}
+
+AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
+    : file_(std::move(other.file_)),
+      temporaryPath_(std::move(other.temporaryPath_)),
+      finalPath_(std::move(other.finalPath_)),
+      committed_(std::exchange(other.committed_, true))
+{
+}
+
+AtomicOutputFile::~AtomicOutputFile()
+{
+    if (!committed_) {
+        file_.Close();
+        ::unlink(temporaryPath_.c_str());
+    }
+}
+
+bool AtomicOutputFile::Commit()
+{
+    if (!file_.Sync() || !file_.Close())
+        return false;
+    if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
+        return false;
+    committed_ = true;
+    SyncDirectoryOf(finalPath_);
+    return true;
+}
+
+bool RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// The file access the engine needs, over POSIX descriptors. Every File closes
+// its descriptor when it goes away; sizes and positions are 64-bit.
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file a path names, following links; nothing when it does not exist.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+class File {
+public:
+    // An existing regular file, for reading from its start.
+    static std::optional<File> OpenForReading(const std::string& path);
+    // An existing regular file, for reading and writing in place from its
+    // start; never truncated.
+    static std::optional<File> OpenForUpdate(const std::string& path);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // -1 when the size cannot be learnt.
+    std::int64_t Size() const;
+    FileIdentity Identity() const;
+    // Reads until `size` bytes came or the file ended: the byte count, or -1
+    // on an error.
+    std::int64_t Read(void* buffer, std::size_t size);
+    // Writes every byte or fails.
+    bool WriteAll(const void* data, std::size_t size);
+    // Forces the written data to the storage device.
+    bool Sync();
+    // Closes now, reporting an error the kernel kept for the last writes.
+    bool Close();
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    friend class AtomicOutputFile;
+};
+
+// A new file that takes the place of `destination` only when Commit succeeds.
+// It is written under a temporary name beside the destination (beside the
+// file a link points to, if the destination is a link); until Commit, and
+// always when anything fails, the destination is untouched and the temporary
+// file is removed.
+class AtomicOutputFile {
+public:
+    // Nothing when the temporary file cannot be created, or when the
+    // destination exists but is not a writable regular file.
+    static std::optional<AtomicOutputFile> Create(const std::string& destination);
+
+    AtomicOutputFile(AtomicOutputFile&& other) noexcept;
+    AtomicOutputFile& operator=(AtomicOutputFile&&) = delete;
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    ~AtomicOutputFile();
+
+    bool WriteAll(const void* data, std::size_t size) { return file_.WriteAll(data, size); }
+    std::int64_t Size() const { return file_.Size(); }
+    // Flushes to storage and renames over the destination.
+    bool Commit();
+
+private:
+    AtomicOutputFile(File file, std::string temporaryPath, std::string finalPath)
+        : file_(std::move(file)), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
+    File file_;
+    std::string temporaryPath_;
+    std::string finalPath_;
+    bool committed_ = false;
+};
+
+// Removes the directory entry; false when it could not be removed.
+bool RemoveFile(const std::string& path);

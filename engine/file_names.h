@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The default container path for a source: the extension of the last
+// component (from its last dot on) replaced by ".coded", or ".coded" appended
+// when there is none. A leading dot starts a hidden file's name, not an
+// extension: ".profile" becomes ".profile.coded".
+std::string CodedFileNameFor(std::string_view path);
+
+// A name read from a container, reduced to a plain file name before it is
+// offered: only the text after the last "/" or "\", without control
+// characters. When nothing usable is left ("", ".", ".."), the container's
+// own name without its extension is offered, or "file".
+std::string PlainStoredName(std::string_view storedName, std::string_view containerPath);

@@ -1,0 +1,88 @@
+#include "texts.h"
+
+namespace Texts {
+
+namespace {
+std::string Join(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (auto part : parts)
+        text += part;
+    return text;
+}
+} // namespace
+
+std::string FileNameOf(std::string_view path)
+{
+    auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string SizeInKb(std::int64_t bytes)
+{
+    return std::to_string(bytes / 1024) + " КБ.";
+}
+
+std::string EncryptingStatus(std::string_view path, std::int64_t bytes)
+{
+    return Join({"Шифрование файла ", FileNameOf(path), "\rРазмер: ", SizeInKb(bytes)});
+}
+
+std::string DecryptingStatus(std::string_view path, std::int64_t bytes)
+{
+    return Join({"Расшифровка файла ", FileNameOf(path), "\rРазмер: ", SizeInKb(bytes)});
+}
+
+std::string WipingStatus(std::string_view path, std::int64_t bytes)
+{
+    return Join({"Удаление файла ", FileNameOf(path), "\rРазмер: ", SizeInKb(bytes)});
+}
+
+std::string CannotOpenForReading(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не открывается для чтения.\r",
+                 "Убедитесь, что он существует и не используется другими приложениями."});
+}
+
+std::string CannotOpenForWriting(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не открывается для записи.\r",
+                 "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+}
+
+std::string CannotWipe(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " невозможно удалить.\r",
+                 "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+}
+
+std::string ConfirmWipe(std::string_view path)
+{
+    return Join({"Файл ", FileNameOf(path), " будет безвозвратно удален.\rПродолжать?"});
+}
+
+std::string ReadFailed(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось прочитать полностью.\r",
+                 "Убедитесь, что он доступен и не изменяется другими приложениями."});
+}
+
+std::string WriteFailed(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось записать полностью.\r",
+                 "Убедитесь, что на диске достаточно свободного места."});
+}
+
+std::string DestinationIsSource(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " нельзя записать поверх исходного файла.\r",
+                 "Выберите другое имя или другую папку."});
+}
+
+std::string DamagedContainer(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " поврежден.\r",
+                 "Имя зашифрованного файла не удается прочитать."});
+}
+
+} // namespace Texts

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Every text the engine shows, in one place. "\r" separates lines.
+namespace Texts {
+
+inline constexpr std::string_view Done = "Готово";
+inline constexpr std::string_view Error = "Ошибка";
+inline constexpr std::string_view WrongPassword = "Неверный пароль!";
+
+// The last component of a path.
+std::string FileNameOf(std::string_view path);
+// Bytes shown as whole kilobytes: "1 КБ.".
+std::string SizeInKb(std::int64_t bytes);
+
+std::string EncryptingStatus(std::string_view path, std::int64_t bytes);
+std::string DecryptingStatus(std::string_view path, std::int64_t bytes);
+std::string WipingStatus(std::string_view path, std::int64_t bytes);
+
+std::string CannotOpenForReading(std::string_view path);
+std::string CannotOpenForWriting(std::string_view path);
+std::string CannotWipe(std::string_view path);
+std::string ConfirmWipe(std::string_view path);
+
+std::string ReadFailed(std::string_view path);
+std::string WriteFailed(std::string_view path);
+std::string DestinationIsSource(std::string_view path);
+std::string DamagedContainer(std::string_view path);
+
+} // namespace Texts
