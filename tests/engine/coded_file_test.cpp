@@ -1,0 +1,400 @@
+#include "coded_file.h"
+#include "fake_main_window.h"
+#include "keystream.h"
+#include "shared_state.h"
+#include "test_files.h"
+#include "texts.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using Box = FakeMainWindow::Box;
+
+// The container for these inputs, built here from the keystream alone.
+std::string ExpectedContainer(const std::string& password, const std::string& storedName, const std::string& payload)
+{
+    FoldPassword(password);
+    std::string out;
+    auto field = [&](const std::string& bytes) {
+        std::uint32_t length = static_cast<std::uint32_t>(bytes.size()) ^ (NextKeyByte() & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            out += static_cast<char>(length >> (8 * i));
+        for (char c : bytes)
+            out += static_cast<char>(c ^ NextKeyByte());
+    };
+    field(password);
+    field(storedName);
+    for (char c : payload)
+        out += static_cast<char>(c ^ NextKeyByte());
+    return out;
+}
+
+class CodedFile : public ::testing::Test {
+protected:
+    TempDir dir;
+    FakeMainWindow window;
+
+    void Encrypt(const std::string& source, std::optional<std::string> destination, const std::string& password = "pass")
+    {
+        Password = password;
+        FoldPassword(Password);
+        DecryptMode = false;
+        window.encryptSourceFileName = source;
+        window.saveAnswers.push_back(std::move(destination));
+        ProcessFile(window, source);
+    }
+
+    void Decrypt(const std::string& container, std::optional<std::string> destination, const std::string& password = "pass")
+    {
+        Password = password;
+        FoldPassword(Password);
+        DecryptMode = true;
+        window.saveAnswers.push_back(std::move(destination));
+        ProcessFile(window, container);
+    }
+};
+
+TEST_F(CodedFile, RoundTripsEverySizeWithTheExactLayout)
+{
+    const std::size_t sizes[] = {0, 1, 102399, 102400, 102401, 3 * 1024 * 1024 + 17};
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        window = FakeMainWindow();
+        const std::string source = dir / "report.txt", container = dir / "report.coded", plain = dir / "back.txt";
+        const std::string data = SampleBytes(size, static_cast<std::uint32_t>(size));
+        WriteBytes(source, data);
+
+        Encrypt(source, container, "pass");
+        EXPECT_EQ(window.boxes, std::vector<Box>{});
+        EXPECT_EQ(window.status, "Шифрование файла report.txt\rРазмер: " + std::to_string(size / 1024) + " КБ.");
+        EXPECT_EQ(window.result, "Готово");
+        EXPECT_EQ(window.progressMaxHistory, std::vector<std::int64_t>{static_cast<std::int64_t>(size / 102400)});
+        EXPECT_EQ(window.highestPosition, static_cast<std::int64_t>(size / 102400));
+        EXPECT_EQ(window.progressPosition, 0);
+        EXPECT_EQ(window.yields, static_cast<int>((size + 102399) / 102400));
+
+        const std::string coded = ReadBytes(container);
+        ASSERT_EQ(coded.size(), 8 + 4 + 10 + size);
+        EXPECT_TRUE(coded == ExpectedContainer("pass", "report.txt", data));
+
+        window = FakeMainWindow();
+        Decrypt(container, plain, "pass");
+        EXPECT_EQ(window.boxes, std::vector<Box>{});
+        ASSERT_EQ(window.saveRuns.size(), 1u);
+        EXPECT_EQ(window.saveRuns[0].dialog, SaveDialogId::SaveDialog2);
+        EXPECT_EQ(window.saveRuns[0].nameHeld, "report.txt");
+        EXPECT_EQ(window.status, "Расшифровка файла report.coded\rРазмер: " + std::to_string(coded.size() / 1024) + " КБ.");
+        EXPECT_EQ(window.result, "Готово");
+        EXPECT_EQ(window.progressMaxHistory, std::vector<std::int64_t>{static_cast<std::int64_t>(coded.size() / 102400)});
+        EXPECT_TRUE(ReadBytes(plain) == data);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"back.txt", "report.coded", "report.txt"}));
+    }
+}
+
+TEST_F(CodedFile, SameFileAndPasswordGiveIdenticalContainers)
+{
+    WriteBytes(dir / "a.bin", SampleBytes(250000));
+    Encrypt(dir / "a.bin", dir / "1.coded", "same");
+    Encrypt(dir / "a.bin", dir / "2.coded", "same");
+    EXPECT_TRUE(ReadBytes(dir / "1.coded") == ReadBytes(dir / "2.coded"));
+}
+
+TEST_F(CodedFile, KeepsCyrillicAndOtherNamesExactly)
+{
+    const std::string names[] = {"Отчёт за май.doc", "日本語.txt", "mixed-Ж-€-😀.bin"};
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        window = FakeMainWindow();
+        WriteBytes(dir / name, "x");
+        Encrypt(dir / name, dir / "c.coded");
+        Decrypt(dir / "c.coded", dir / "out");
+        ASSERT_EQ(window.saveRuns.size(), 2u);
+        EXPECT_EQ(window.saveRuns[1].nameHeld, name);
+    }
+    // Cyrillic is stored as windows-1251 bytes.
+    WriteBytes(dir / "Ж.txt", "x");
+    Encrypt(dir / "Ж.txt", dir / "c.coded");
+    EXPECT_TRUE(ReadBytes(dir / "c.coded") == ExpectedContainer("pass", "\xC6.txt", "x"));
+}
+
+TEST_F(CodedFile, WrongPasswordAsksNothingAndWritesNothing)
+{
+    WriteBytes(dir / "a.txt", SampleBytes(5000));
+    Encrypt(dir / "a.txt", dir / "a.coded", "right");
+    window = FakeMainWindow();
+    const std::string wrongs[] = {"Right", "righ", "right!", ""};
+    for (const auto& wrong : wrongs) {
+        SCOPED_TRACE(wrong);
+        window.boxes.clear();
+        Password = wrong;
+        FoldPassword(Password);
+        DecryptMode = true;
+        ProcessFile(window, dir / "a.coded");
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, "Неверный пароль!"}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_TRUE(window.saveRuns.empty());
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
+}
+
+TEST_F(CodedFile, EmptyPasswordMatchesOnlyAnEmptyStoredPassword)
+{
+    WriteBytes(dir / "a.txt", "data");
+    Encrypt(dir / "a.txt", dir / "a.coded", "");
+    Decrypt(dir / "a.coded", dir / "b.txt", "");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), "data");
+}
+
+// A container with the right password whose later bytes are replaced.
+std::string ContainerWithFields(const std::string& password, std::uint32_t passwordField, std::uint32_t nameField)
+{
+    std::string c = ExpectedContainer(password, "n.txt", "payload");
+    for (int i = 0; i < 4; ++i) {
+        c[i] = static_cast<char>(passwordField >> (8 * i));
+        c[4 + password.size() + i] = static_cast<char>(nameField >> (8 * i));
+    }
+    return c;
+}
+
+TEST_F(CodedFile, RejectsDamagedAndForeignFilesWithoutReadingPastTheirEnd)
+{
+    const std::string good = ExpectedContainer("pw", "n.txt", "payload");
+    std::uint32_t k1 = static_cast<unsigned char>(good[0]) ^ 2;
+    std::uint32_t k2 = static_cast<unsigned char>(good[6]) ^ 5;
+    const std::string wrong = "Неверный пароль!";
+    const std::string damaged = Texts::DamagedContainer(dir / "c.coded");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string box;
+    } cases[] = {
+        {"empty file", "", wrong},
+        {"shorter than a length field", good.substr(0, 3), wrong},
+        {"ends inside the password", good.substr(0, 5), wrong},
+        {"not a container", SampleBytes(3000, 7), wrong},
+        {"negative password length", ContainerWithFields("pw", 0xFFFFFF00u ^ k1 ^ 0x02, 5 ^ k2), wrong},
+        {"password length past the buffer", ContainerWithFields("pw", (102401u ^ k1), 5 ^ k2), wrong},
+        {"ends inside the name length", good.substr(0, 8), damaged},
+        {"ends inside the name", good.substr(0, 12), damaged},
+        {"negative name length", ContainerWithFields("pw", 2 ^ k1, 0x80000005u ^ k2), damaged},
+        {"name length past the buffer", ContainerWithFields("pw", 2 ^ k1, 0x00100005u ^ k2), damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = FakeMainWindow();
+        WriteBytes(dir / "c.coded", c.bytes);
+        Password = "pw";
+        FoldPassword(Password);
+        DecryptMode = true;
+        ProcessFile(window, dir / "c.coded");
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, c.box}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_TRUE(window.saveRuns.empty());
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"c.coded"});
+}
+
+TEST_F(CodedFile, OffersOnlyAPlainFileNameFromTheContainer)
+{
+    const struct {
+        std::string stored;
+        std::string offered;
+    } cases[] = {
+        {"../../etc/passwd", "passwd"},
+        {"C:\\Users\\x\\Desktop\\plan.doc", "plan.doc"},
+        {"/abs/path/a.txt", "a.txt"},
+        {"bad\x01\x1f\x7fname.txt", "badname.txt"},
+        {"..", "archive"},
+        {"dir/", "archive"},
+        {"", "archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        window = FakeMainWindow();
+        WriteBytes(dir / "archive.coded", ExpectedContainer("pw", c.stored, "data"));
+        Decrypt(dir / "archive.coded", std::nullopt, "pw");
+        ASSERT_EQ(window.saveRuns.size(), 1u);
+        EXPECT_EQ(window.saveRuns[0].nameHeld, c.offered);
+        EXPECT_EQ(window.result, "");
+    }
+}
+
+TEST_F(CodedFile, MissingSourceShowsTheReadErrorAndChangesNothingElse)
+{
+    window.status = "before";
+    window.result = "Готово";
+    for (bool decrypt : {false, true}) {
+        DecryptMode = decrypt;
+        window.boxes.clear();
+        ProcessFile(window, dir / "missing.txt");
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error,
+                                                   "Ошибка!\rФайл missing.txt не открывается для чтения.\r"
+                                                   "Убедитесь, что он существует и не используется другими приложениями."}}));
+        EXPECT_EQ(window.status, "before");
+        EXPECT_EQ(window.result, "Готово");
+    }
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST_F(CodedFile, CancelledSaveDialogEndsQuietly)
+{
+    WriteBytes(dir / "a.txt", "abc");
+    window.deleteSource = window.noDeleteConfirm = true;
+    Encrypt(dir / "a.txt", std::nullopt);
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_EQ(window.result, "");
+    EXPECT_EQ(window.status, "Шифрование файла a.txt\rРазмер: 0 КБ.");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(CodedFile, UncreatableDestinationIsReportedAndTheSourceKept)
+{
+    WriteBytes(dir / "a.txt", "abc");
+    window.deleteSource = window.noDeleteConfirm = true;
+    std::filesystem::create_directory(dir / "sub");
+    for (const std::string& destination : {dir / "no/such/dir/a.coded", dir / "sub"}) {
+        window.boxes.clear();
+        Encrypt(dir / "a.txt", destination);
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::CannotOpenForWriting(destination)}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), "abc");
+    }
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "sub"}));
+}
+
+TEST_F(CodedFile, RefusesToWriteOverItsOwnSource)
+{
+    WriteBytes(dir / "a.txt", "plain");
+    ASSERT_EQ(::link((dir / "a.txt").c_str(), (dir / "hard").c_str()), 0);
+    std::filesystem::create_symlink(dir / "a.txt", dir / "soft");
+    window.deleteSource = window.noDeleteConfirm = true;
+    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "soft", dir / "./a.txt"}) {
+        SCOPED_TRACE(destination);
+        window.boxes.clear();
+        Encrypt(dir / "a.txt", destination);
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(destination)}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
+    }
+    Encrypt(dir / "a.txt", dir / "a.coded");
+    window.boxes.clear();
+    Decrypt(dir / "a.coded", dir / "a.coded");
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(dir / "a.coded")}}));
+}
+
+TEST_F(CodedFile, ReplacesAnExistingDestinationAndWritesThroughALink)
+{
+    WriteBytes(dir / "a.txt", "new contents");
+    WriteBytes(dir / "old.coded", "old");
+    std::filesystem::create_symlink(dir / "old.coded", dir / "link.coded");
+    Encrypt(dir / "a.txt", dir / "link.coded");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.coded"));
+    EXPECT_TRUE(ReadBytes(dir / "old.coded") == ExpectedContainer("pass", "a.txt", "new contents"));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "link.coded", "old.coded"}));
+}
+
+TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)
+{
+    const std::string data = SampleBytes(400000);
+    WriteBytes(dir / "a.txt", data);
+    WriteBytes(dir / "a.coded", "previous container");
+    window.deleteSource = window.noDeleteConfirm = true;
+    {
+        FileSizeLimit limit(250000);
+        Encrypt(dir / "a.txt", dir / "a.coded");
+    }
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::WriteFailed(dir / "a.coded")}}));
+    EXPECT_EQ(window.result, "Ошибка");
+    EXPECT_EQ(std::count(window.resultHistory.begin(), window.resultHistory.end(), "Готово"), 0);
+    EXPECT_EQ(ReadBytes(dir / "a.coded"), "previous container");
+    EXPECT_TRUE(ReadBytes(dir / "a.txt") == data);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
+}
+
+TEST_F(CodedFile, SourceChangingDuringTheRunIsAnError)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"shrinks", [](const std::string& p) { std::filesystem::resize_file(p, 150000); }},
+        {"grows", [](const std::string& p) { std::filesystem::resize_file(p, 500000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = FakeMainWindow();
+        const std::string data = SampleBytes(300000);
+        WriteBytes(dir / "a.txt", data);
+        window.deleteSource = window.noDeleteConfirm = true;
+        window.onYield = [&](int n) {
+            if (n == 1)
+                c.change(dir / "a.txt");
+        };
+        Encrypt(dir / "a.txt", dir / "a.coded");
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ReadFailed(dir / "a.txt")}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST_F(CodedFile, DefaultNameOptionOffersTheCodedName)
+{
+    WriteBytes(dir / "notes.v2.txt", "n");
+    window.defaultName = true;
+    Encrypt(dir / "notes.v2.txt", dir / "x.coded");
+    EXPECT_EQ(window.saveRuns.back().nameHeld, dir / "notes.v2.coded");
+
+    window.defaultName = false;
+    Encrypt(dir / "notes.v2.txt", std::nullopt);
+    EXPECT_EQ(window.saveRuns.back().nameHeld, dir / "x.coded") << "keeps the last chosen name";
+}
+
+TEST_F(CodedFile, DeletesTheSourceOnlyAsTheOptionsSay)
+{
+    const struct {
+        bool deleteSource, noConfirm;
+        std::deque<bool> answers;
+        bool asked, wiped;
+    } cases[] = {
+        {false, false, {}, false, false},
+        {false, true, {}, false, false},
+        {true, false, {false}, true, false},
+        {true, false, {true}, true, true},
+        {true, true, {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.deleteSource << c.noConfirm << c.answers.size());
+        window = FakeMainWindow();
+        window.deleteSource = c.deleteSource;
+        window.noDeleteConfirm = c.noConfirm;
+        window.questionAnswers = c.answers;
+        WriteBytes(dir / "src.txt", SampleBytes(1000));
+        Encrypt(dir / "src.txt", dir / "src.coded");
+        std::vector<Box> expected;
+        if (c.asked)
+            expected.push_back({Box::Question, "Файл src.txt будет безвозвратно удален.\rПродолжать?"});
+        EXPECT_EQ(window.boxes, expected);
+        EXPECT_EQ(std::filesystem::exists(dir / "src.txt"), !c.wiped);
+        EXPECT_EQ(window.result, "Готово");
+        if (c.wiped) {
+            EXPECT_EQ(window.status, "Удаление файла src.txt\rРазмер: 0 КБ.");
+        }
+        Decrypt(dir / "src.coded", dir / "back.txt");
+        EXPECT_TRUE(ReadBytes(dir / "back.txt") == SampleBytes(1000));
+    }
+}
+
+TEST_F(CodedFile, ReportsSizesOfLargeFilesWithoutOverflow)
+{
+    // A sparse 5 GiB file: the status line is shown before the save dialog.
+    const std::string source = dir / "big.img";
+    WriteBytes(source, "");
+    std::filesystem::resize_file(source, 5ll * 1024 * 1024 * 1024 + 2048);
+    Encrypt(source, std::nullopt);
+    EXPECT_EQ(window.status, "Шифрование файла big.img\rРазмер: 5242882 КБ.");
+}
+
+} // namespace
