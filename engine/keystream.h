@@ -49,8 +49,13 @@ void FoldPassword(std::string_view password);
 
 // Advances KeyState by one step and returns KeyByteOf(KeyState); callers use
 // the low byte.
-std::int32_t NextKeyByte();
+inline std::int32_t NextKeyByte();
 
 // 256 * state - 0.5 rounded to the nearest integer, ties to even: 0..256 for a
 // state in [0, 1].
-std::int32_t KeyByteOf(double state);
+inline std::int32_t KeyByteOf(double state);
+
+// The step runs once per byte of every file, so it is inline and free of
+// library calls and rounding-mode changes.
+#include "keystream_step.h"
+

@@ -1,0 +1,123 @@
+// Throughput of the keystream, the container run and the wipe, and the peak
+// memory they need. Usage: ulmavex_bench [MiB] (default 256), run in a folder
+// on the disk to measure (files are made in the current folder and removed).
+#include "coded_file.h"
+#include "keystream.h"
+#include "main_window_ops.h"
+#include "shared_state.h"
+#include "wipe.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+class QuietWindow : public MainWindowOps {
+public:
+    std::string destination;
+    void SetStatusLine(const std::string&) override {}
+    void SetResultLine(const std::string& text) override { result = text; }
+    void SetProgressMax(std::int64_t) override {}
+    std::int64_t ProgressPosition() const override { return 0; }
+    void SetProgressPosition(std::int64_t) override {}
+    void RepaintNow() override {}
+    bool DeleteSourceChecked() const override { return false; }
+    bool DefaultNameChecked() const override { return false; }
+    bool NoDeleteConfirmChecked() const override { return true; }
+    std::string EncryptSourceFileName() const override { return {}; }
+    void SetSaveFileName(SaveDialogId, const std::string&) override {}
+    std::optional<std::string> RunSaveDialog(SaveDialogId) override { return destination; }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+    bool AskYesNo(const std::string&) override { return true; }
+    void YieldToWindowSystem() override {}
+    std::string result;
+};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void MakeFile(const std::string& path, std::int64_t bytes)
+{
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 131 + 7);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(block.size()))
+        out.write(block.data(), static_cast<std::streamsize>(std::min<std::int64_t>(bytes - done, block.size())));
+}
+
+// Reads the file once so the timed run finds it in the page cache.
+void WarmUp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 256;
+    const std::int64_t bytes = mib << 20;
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    const std::string plain = "ulmavex-bench.bin", coded = "ulmavex-bench.coded", back = "ulmavex-bench.back";
+
+    FoldPassword("benchmark");
+    auto start = std::chrono::steady_clock::now();
+    unsigned sink = 0;
+    for (std::int64_t i = 0; i < bytes; ++i)
+        sink += static_cast<unsigned>(NextKeyByte());
+    const double generatorRate = megabytes / Seconds(start);
+    std::printf("keystream alone:   %8.1f MB/s   (%u)\n", generatorRate, sink & 1);
+
+    MakeFile(plain, bytes);
+    const long residentBefore = PeakResidentKiB();
+    QuietWindow window;
+
+    WarmUp(plain);
+    Password = "benchmark";
+    FoldPassword(Password);
+    DecryptMode = false;
+    window.destination = coded;
+    start = std::chrono::steady_clock::now();
+    ProcessFile(window, plain);
+    const double encryptRate = megabytes / Seconds(start);
+    std::printf("encryption:        %8.1f MB/s   %.3f of the keystream alone (%s)\n", encryptRate,
+                encryptRate / generatorRate, window.result.c_str());
+
+    WarmUp(coded);
+    FoldPassword(Password);
+    DecryptMode = true;
+    window.destination = back;
+    start = std::chrono::steady_clock::now();
+    ProcessFile(window, coded);
+    const double decryptRate = megabytes / Seconds(start);
+    std::printf("decryption:        %8.1f MB/s   %.3f of the keystream alone (%s)\n", decryptRate,
+                decryptRate / generatorRate, window.result.c_str());
+
+    start = std::chrono::steady_clock::now();
+    WipeFile(window, back);
+    std::printf("wipe, 5 passes:    %8.2f s      for %lld MiB (%s)\n", Seconds(start), static_cast<long long>(mib),
+                window.result.c_str());
+
+    std::printf("peak resident:     %8ld KiB    (%ld KiB before the runs)\n", PeakResidentKiB(), residentBefore);
+    std::remove(plain.c_str());
+    std::remove(coded.c_str());
+    std::remove(back.c_str());
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Inline part of keystream.h: one generator step.
+
+#include "shared_state.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace keystream_detail {
+
+// Adding 1.5 * 2^63 to a long double of magnitude below 2^62 puts the sum where
+// the spacing of long doubles is exactly 1, so the addition itself rounds to an
+// integer, ties to even; subtracting it again is exact. This is the x87's own
+// round-to-nearest without a library call or a change of rounding mode.
+inline constexpr long double RoundingShift = 0x1.8p63L;
+
+inline long double RoundToEven(long double x)
+{
+    return (x + RoundingShift) - RoundingShift;
+}
+
+// The fractional part t - floor(t) of a positive t below 2^62, rounded to
+// double. With d = t - round(t) in [-0.5, 0.5], it is d, or d + 1 when d is
+// negative; both sums are exact in extended precision. Choosing between the
+// two doubles by d's sign bit avoids a branch that would be mispredicted on
+// every other byte.
+inline double FractionalPart(long double t)
+{
+    long double d = t - RoundToEven(t);
+    auto direct = std::bit_cast<std::uint64_t>(static_cast<double>(d));
+    auto wrapped = std::bit_cast<std::uint64_t>(static_cast<double>(d + 1.0L));
+    std::uint64_t negative = 0 - (direct >> 63); // all ones when d < 0
+    return std::bit_cast<double>(direct ^ ((direct ^ wrapped) & negative));
+}
+
+} // namespace keystream_detail
+
+inline std::int32_t NextKeyByte()
+{
+    using namespace keystream_detail;
+    long double t = static_cast<long double>(KeyState) * static_cast<long double>(StateScale);
+    t = t + StateOffset;
+    t = __builtin_sqrtl(t); // t > 0: the bare fsqrt instruction
+    t = t * static_cast<long double>(StateStretch);
+    KeyState = FractionalPart(t);
+    return KeyByteOf(KeyState);
+}
+
+inline std::int32_t KeyByteOf(double state)
+{
+    using namespace keystream_detail;
+    long double scaled = static_cast<long double>(state) * 256.0L - 0.5L;
+    // The rounded value is a whole number in 0..256, so the conversions below
+    // are exact.
+    return static_cast<std::int32_t>(static_cast<double>(RoundToEven(scaled)));
+}
