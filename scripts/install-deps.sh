@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
-# touching apt only when something is missing.
+# touching apt only when something is missing. Extra package names may be
+# given as arguments.
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   xvfb xauth imagemagick
-  fonts-liberation2 fonts-dejavu-core
+  fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
+  "$@"
 )
 
 missing=()
