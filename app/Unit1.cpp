@@ -1,0 +1,307 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+#include "Unit3.h"
+#include "coded_file.h"
+#include "command_blocker.h"
+#include "form1_operations.h"
+#include "form_style.h"
+#include "info_texts.h"
+#include "keystream.h"
+#include "message_box.h"
+#include "registry.h"
+#include "settings_store.h"
+#include "shared_state.h"
+#include "texts.h"
+#include "wipe.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+const QString AllFiles = QStringLiteral("Все файлы (*)");
+const QString CodedFiles = QStringLiteral("Закод. файлы (*.coded)");
+
+constexpr int DefaultLeft = 328;
+constexpr int DefaultTop = 132;
+
+QIcon Picture(const char* name)
+{
+    return QIcon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QPushButton* MakeBitBtn(QWidget* parent, const char* name, const QString& text, const char* picture, int left)
+{
+    auto* button = new QPushButton(Picture(picture), text, parent);
+    button->setObjectName(name);
+    button->setGeometry(left, 200, 113, 25);
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+// Whether a window whose frame starts at `topLeft` shows any part of its
+// title bar on one of the screens.
+bool TitleBarOnSomeScreen(QPoint topLeft, int width)
+{
+    const QRect titleBar(topLeft, QSize(width, 20));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(titleBar))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TForm1::TForm1()
+    : OpenDialog1(FileDialogKind::Open, "OpenDialog1", QStringLiteral("Зашифровать файл"), {AllFiles}),
+      SaveDialog1(FileDialogKind::Save, "SaveDialog1", {}, {CodedFiles, AllFiles}, QStringLiteral("coded")),
+      OpenDialog2(FileDialogKind::Open, "OpenDialog2", QStringLiteral("Расшифровать файл"), {CodedFiles, AllFiles}),
+      SaveDialog2(FileDialogKind::Save, "SaveDialog2", {}),
+      OpenDialog3(FileDialogKind::OpenSeveral, "OpenDialog3", QStringLiteral("Удалить файлы"), {AllFiles}),
+      operations_(std::make_unique<Form1Operations>(*this))
+{
+    setObjectName("Form1");
+    setWindowTitle(QStringLiteral("Ulmavex 1.0"));
+    ApplyFormStyle(this);
+    BuildMenu();
+    BuildClientArea();
+    setFixedSize(385, MainMenu1->sizeHint().height() + 233);
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName("MainMenu1");
+
+    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
+    N1->setObjectName("N1");
+    N3 = N1->addAction(Picture("padlock"), QStringLiteral("Зашифровать"), this, &TForm1::N3Click);
+    N4 = N1->addAction(Picture("key"), QStringLiteral("Расшифровать"), this, &TForm1::N4Click);
+    N7 = N1->addSeparator();
+    N8 = N1->addAction(Picture("cross"), QStringLiteral("Удалить"), this, &TForm1::N8Click);
+    N5 = N1->addSeparator();
+    N6 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N6Click);
+
+    N9 = MainMenu1->addMenu(QStringLiteral("Справка"));
+    N9->setObjectName("N9");
+    N11 = N9->addAction(Picture("question"), QStringLiteral("Помощь"), this, &TForm1::N11Click);
+    N2 = N9->addAction(Picture("info"), QStringLiteral("О надежности..."), this, &TForm1::N2Click);
+    N10 = N9->addAction(QStringLiteral("О программе"), this, &TForm1::N10Click);
+
+    const std::pair<QAction*, const char*> names[] = {{N3, "N3"}, {N4, "N4"}, {N7, "N7"}, {N8, "N8"},   {N5, "N5"},
+                                                      {N6, "N6"}, {N11, "N11"}, {N2, "N2"}, {N10, "N10"}};
+    for (auto [action, name] : names)
+        action->setObjectName(name);
+}
+
+void TForm1::BuildClientArea()
+{
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName("ClientArea");
+    ClientArea->setFixedSize(385, 233);
+    setCentralWidget(ClientArea);
+
+    CheckBox1 = MakeCheckBox(ClientArea, "CheckBox1", QStringLiteral("CheckBox1"), {256, 32, 73, 17});
+    CheckBox2 = MakeCheckBox(ClientArea, "CheckBox2", QStringLiteral("CheckBox2"), {256, 56, 73, 17});
+    CheckBox1->hide();
+    CheckBox2->hide();
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Процесс"), ClientArea);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 0, 369, 97);
+    Label1 = new QLabel(GroupBox1);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 24, 353, 33);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2 = new QLabel(GroupBox1);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(8, 56, 85, 13);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ProgressBar1 = new QProgressBar(GroupBox1);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setGeometry(2, 78, 365, 17);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Параметры шифрования"), ClientArea);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(8, 104, 369, 89);
+    CheckBox3 = MakeCheckBox(GroupBox2, "CheckBox3", QStringLiteral("Удалить исходный файл"), {16, 24, 145, 17});
+    CheckBox4 = MakeCheckBox(GroupBox2, "CheckBox4", QStringLiteral("Оставить имя по умолчанию"), {16, 56, 169, 17});
+    CheckBox5 = MakeCheckBox(GroupBox2, "CheckBox5", QStringLiteral("Не подтверждать удаление"), {192, 24, 161, 17});
+
+    BitBtn1 = MakeBitBtn(ClientArea, "BitBtn1", QStringLiteral("Зашифровать"), "padlock", 8);
+    BitBtn2 = MakeBitBtn(ClientArea, "BitBtn2", QStringLiteral("Расшифровать"), "key", 136);
+    BitBtn3 = MakeBitBtn(ClientArea, "BitBtn3", QStringLiteral("Удалить"), "cross", 264);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::N3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::N4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::N8Click);
+
+    setTabOrder(CheckBox3, CheckBox4);
+    setTabOrder(CheckBox4, CheckBox5);
+    setTabOrder(CheckBox5, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+}
+
+void TForm1::FormCreate()
+{
+    LoadSettings();
+}
+
+void TForm1::FormClose()
+{
+    SaveSettings();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::LoadSettings()
+{
+    Registry registry;
+    const StoredSettings settings = ReadStoredSettings(registry);
+    QPoint position(settings.left, settings.top);
+    // A position that shows no part of the title bar on any screen (a monitor
+    // since unplugged) would leave the window out of the user's reach.
+    if (!TitleBarOnSomeScreen(position, width()))
+        position = QPoint(DefaultLeft, DefaultTop);
+    move(position);
+    CheckBox3->setChecked(settings.deleteOriginal);
+    CheckBox4->setChecked(settings.defaultName);
+    CheckBox5->setChecked(settings.noDeleteConfirm);
+}
+
+void TForm1::SaveSettings()
+{
+    Registry registry;
+    StoredSettings settings;
+    settings.left = x();
+    settings.top = y();
+    settings.deleteOriginal = CheckBox3->isChecked();
+    settings.defaultName = CheckBox4->isChecked();
+    settings.noDeleteConfirm = CheckBox5->isChecked();
+    WriteStoredSettings(registry, settings); // a failure must not keep the program from ending
+}
+
+template <typename Operation> void TForm1::RunOperation(Operation operation)
+{
+    CommandBlocker blocker(this);
+    busy_ = true;
+    struct Reset {
+        bool& busy;
+        ~Reset() { busy = false; }
+    } reset{busy_};
+    operation(*operations_);
+}
+
+void TForm1::N3Click()
+{
+    if (busy_ || !OpenDialog1.Execute())
+        return;
+    Form2->exec();
+}
+
+void TForm1::N4Click()
+{
+    if (busy_ || !OpenDialog2.Execute())
+        return;
+    Form3->exec();
+}
+
+void TForm1::CheckBox1Click()
+{
+    if (!PasswordAccepted)
+        return;
+    FoldPassword(Password);
+    DecryptMode = false;
+    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(OpenDialog1.FileName())); });
+}
+
+void TForm1::CheckBox2Click()
+{
+    if (!PasswordAccepted)
+        return;
+    FoldPassword(Password);
+    DecryptMode = true;
+    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(OpenDialog2.FileName())); });
+}
+
+void TForm1::N8Click()
+{
+    if (busy_ || !OpenDialog3.Execute())
+        return;
+    const QStringList files = OpenDialog3.Files();
+    RunOperation([&](MainWindowOps& window) {
+        bool ask = true;
+        for (const QString& file : files) {
+            const std::string path = ToNativePath(file);
+            if (ask && !CheckBox5->isChecked()) {
+                switch (Messages().AskYesNoAll(ToWindowText(Texts::ConfirmWipe(path)))) {
+                case MessageAnswer::Yes:
+                    break;
+                case MessageAnswer::YesToAll:
+                    ask = false;
+                    break;
+                case MessageAnswer::NoToAll:
+                    return;
+                default:
+                    continue;
+                }
+            }
+            WipeFile(window, path);
+        }
+    });
+}
+
+void TForm1::N6Click()
+{
+    close();
+}
+
+void TForm1::N11Click()
+{
+    Messages().ShowPlain(HelpText());
+}
+
+void TForm1::N2Click()
+{
+    Messages().ShowPlain(ReliabilityText());
+}
+
+void TForm1::N10Click()
+{
+    Messages().ShowPlain(AboutText());
+}

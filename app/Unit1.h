@@ -1,0 +1,90 @@
+#pragma once
+
+#include "file_dialog.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class Form1Operations;
+
+// The main window: the progress area, the encryption options, the three
+// command buttons and the menu.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    QWidget* ClientArea;
+    QCheckBox* CheckBox1; // hidden: carries the encryption hand-off
+    QCheckBox* CheckBox2; // hidden: carries the decryption hand-off
+    QGroupBox* GroupBox1;
+    QLabel* Label1; // status line
+    QLabel* Label2; // result line
+    QProgressBar* ProgressBar1;
+    QGroupBox* GroupBox2;
+    QCheckBox* CheckBox3; // "Удалить исходный файл"
+    QCheckBox* CheckBox4; // "Оставить имя по умолчанию"
+    QCheckBox* CheckBox5; // "Не подтверждать удаление"
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+
+    QMenuBar* MainMenu1;
+    QMenu* N1;
+    QAction* N3;
+    QAction* N4;
+    QAction* N7;
+    QAction* N8;
+    QAction* N5;
+    QAction* N6;
+    QMenu* N9;
+    QAction* N11;
+    QAction* N2;
+    QAction* N10;
+
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+    FileDialog OpenDialog2;
+    FileDialog SaveDialog2;
+    FileDialog OpenDialog3;
+
+    void N3Click();
+    void N4Click();
+    void N8Click();
+    void N6Click();
+    void N11Click();
+    void N2Click();
+    void N10Click();
+    void CheckBox1Click();
+    void CheckBox2Click();
+
+    // Whether an encryption, decryption or wipe is running.
+    bool Busy() const { return busy_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void LoadSettings();
+    void SaveSettings();
+    void BuildMenu();
+    void BuildClientArea();
+    // Runs one engine operation with the window closed to commands.
+    template <typename Operation> void RunOperation(Operation operation);
+
+    std::unique_ptr<Form1Operations> operations_;
+    bool busy_ = false;
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,130 @@
+#include "form1_operations.h"
+
+#include "Unit1.h"
+#include "message_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <limits>
+
+QString ToWindowText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string ToNativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromNativePath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+namespace {
+// Labels break lines at "\n"; the engine's texts separate them with "\r".
+QString LabelText(const std::string& text)
+{
+    return ToWindowText(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+} // namespace
+
+void Form1Operations::SetStatusLine(const std::string& text)
+{
+    form_.Label1->setText(LabelText(text));
+}
+
+void Form1Operations::SetResultLine(const std::string& text)
+{
+    form_.Label2->setText(LabelText(text));
+}
+
+void Form1Operations::SetProgressMax(std::int64_t maximum)
+{
+    maximum_ = std::max<std::int64_t>(maximum, 0);
+    position_ = std::clamp<std::int64_t>(position_, 0, maximum_);
+    ShowProgress();
+}
+
+void Form1Operations::SetProgressPosition(std::int64_t position)
+{
+    position_ = std::clamp<std::int64_t>(position, 0, maximum_);
+    ShowProgress();
+}
+
+void Form1Operations::ShowProgress()
+{
+    // Scaled into the bar's int range; a maximum of 0 shows an empty bar
+    // rather than Qt's busy indicator.
+    constexpr std::int64_t Largest = std::numeric_limits<int>::max();
+    const std::int64_t shownMaximum = std::clamp<std::int64_t>(maximum_, 1, Largest);
+    const std::int64_t shownPosition =
+        maximum_ <= Largest ? position_ : static_cast<std::int64_t>(static_cast<double>(position_) / maximum_ * Largest);
+    form_.ProgressBar1->setRange(0, static_cast<int>(shownMaximum));
+    form_.ProgressBar1->setValue(static_cast<int>(shownPosition));
+}
+
+void Form1Operations::RepaintNow()
+{
+    form_.repaint();
+}
+
+bool Form1Operations::DeleteSourceChecked() const
+{
+    return form_.CheckBox3->isChecked();
+}
+
+bool Form1Operations::DefaultNameChecked() const
+{
+    return form_.CheckBox4->isChecked();
+}
+
+bool Form1Operations::NoDeleteConfirmChecked() const
+{
+    return form_.CheckBox5->isChecked();
+}
+
+std::string Form1Operations::EncryptSourceFileName() const
+{
+    return ToNativePath(form_.OpenDialog1.FileName());
+}
+
+FileDialog& Form1Operations::SaveDialog(SaveDialogId dialog)
+{
+    return dialog == SaveDialogId::SaveDialog1 ? form_.SaveDialog1 : form_.SaveDialog2;
+}
+
+void Form1Operations::SetSaveFileName(SaveDialogId dialog, const std::string& fileName)
+{
+    SaveDialog(dialog).SetFileName(FromNativePath(fileName));
+}
+
+std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
+{
+    FileDialog& saveDialog = SaveDialog(dialog);
+    if (!saveDialog.Execute())
+        return std::nullopt;
+    return ToNativePath(saveDialog.FileName());
+}
+
+void Form1Operations::ShowError(const std::string& text)
+{
+    Messages().ShowError(ToWindowText(text));
+}
+
+bool Form1Operations::AskYesNo(const std::string& text)
+{
+    return Messages().AskYesNo(ToWindowText(text)) == MessageAnswer::Yes;
+}
+
+void Form1Operations::YieldToWindowSystem()
+{
+    // Paints and serves the window system without waiting for anything; the
+    // window's command input is blocked for the length of the run.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

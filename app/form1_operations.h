@@ -1,0 +1,45 @@
+#pragma once
+
+#include "main_window_ops.h"
+
+#include <QString>
+
+class FileDialog;
+class TForm1;
+
+// The main-window operations the engine calls, over Form1's components.
+class Form1Operations : public MainWindowOps {
+public:
+    explicit Form1Operations(TForm1& form) : form_(form) {}
+
+    void SetStatusLine(const std::string& text) override;
+    void SetResultLine(const std::string& text) override;
+    void SetProgressMax(std::int64_t maximum) override;
+    std::int64_t ProgressPosition() const override { return position_; }
+    void SetProgressPosition(std::int64_t position) override;
+    void RepaintNow() override;
+    bool DeleteSourceChecked() const override;
+    bool DefaultNameChecked() const override;
+    bool NoDeleteConfirmChecked() const override;
+    std::string EncryptSourceFileName() const override;
+    void SetSaveFileName(SaveDialogId dialog, const std::string& fileName) override;
+    std::optional<std::string> RunSaveDialog(SaveDialogId dialog) override;
+    void ShowError(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    void YieldToWindowSystem() override;
+
+private:
+    FileDialog& SaveDialog(SaveDialogId dialog);
+    void ShowProgress();
+
+    TForm1& form_;
+    // The bar's own range is an int and cannot show an empty bar with a
+    // maximum of 0, so the counts live here and the bar shows them.
+    std::int64_t maximum_ = 0;
+    std::int64_t position_ = 0;
+};
+
+// Conversions between the window's texts and paths and the engine's.
+QString ToWindowText(const std::string& text);
+std::string ToNativePath(const QString& path);
+QString FromNativePath(const std::string& path);

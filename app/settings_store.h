@@ -1,0 +1,27 @@
+#pragma once
+
+class Registry;
+
+// The main window's position and its three options, as kept between runs in
+// the user's registry under Software\Ulmavex\Options.
+struct StoredSettings
+{
+    int left = 328;               // "left": left edge of the main window
+    int top = 132;                // "top": top edge of the main window
+    bool deleteOriginal = false;  // "deloriginal": «Удалить исходный файл»
+    bool defaultName = false;     // "defname": «Оставить имя по умолчанию»
+    bool noDeleteConfirm = false; // "delask": «Не подтверждать удаление»
+
+    friend bool operator==(const StoredSettings&, const StoredSettings&) = default;
+};
+
+// Reads the settings. Creates Software\Ulmavex if it is missing (so the key
+// is there from the first start on) but never Options. A missing key or
+// value, a value that is not a string or a text that is not a number leaves
+// the default; a flag is set when its number is not 0.
+StoredSettings ReadStoredSettings(Registry& registry);
+
+// Writes all five values, creating the keys as needed: the edges as decimal
+// text, the flags as "1" or "0". False when the registry could not be
+// written; it never throws.
+bool WriteStoredSettings(Registry& registry, const StoredSettings& settings);

@@ -1,0 +1,191 @@
+#include "file_dialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+FileDialogRunner* installedReplacement = nullptr;
+
+// Names of the parts of Qt's widget file dialog that we adjust.
+const QString kListViewName = QStringLiteral("listView");
+const QString kTreeViewName = QStringLiteral("treeView");
+const QString kFileNameEditName = QStringLiteral("fileNameEdit");
+
+// The nearest folder at or above `folder` that exists.
+QString ExistingFolder(QString folder)
+{
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// Opens the dialog on `fileName`: in its folder with its name in the name box.
+// When the folder is missing, the dialog opens in the nearest one above it and
+// the name box gets the rest of the path, so the name comes back unchanged.
+void PreFill(QFileDialog& qtDialog, const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo info(fileName);
+    if (info.isRelative()) {
+        // A bare name: it goes into the folder the dialog opens in anyway.
+        qtDialog.selectFile(fileName);
+        return;
+    }
+    const QString folder = ExistingFolder(info.absolutePath());
+    qtDialog.setDirectory(folder);
+    qtDialog.selectFile(QDir(folder).relativeFilePath(info.absoluteFilePath()));
+}
+
+} // namespace
+
+FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QStringList nameFilters,
+                       QString defaultSuffix)
+    : kind_(kind),
+      name_(std::move(name)),
+      title_(std::move(title)),
+      nameFilters_(std::move(nameFilters)),
+      defaultSuffix_(std::move(defaultSuffix))
+{
+}
+
+bool FileDialog::Execute()
+{
+    std::optional<QStringList> chosen = FileDialogs().Run(*this);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    files_ = std::move(*chosen);
+    fileName_ = files_.front();
+    return true;
+}
+
+std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
+{
+    FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
+    if (qtDialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList files = qtDialog.ChosenFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+FileDialogRunner& FileDialogs()
+{
+    static WidgetFileDialogRunner widgetRunner;
+    return installedReplacement ? *installedReplacement : widgetRunner;
+}
+
+FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement)
+{
+    return std::exchange(installedReplacement, replacement);
+}
+
+void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
+{
+    // Qt's own dialog everywhere, so that it behaves the same on every
+    // desktop; an existing file is replaced without a question.
+    qtDialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    qtDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!dialog.Name().isEmpty())
+        qtDialog.setObjectName(dialog.Name());
+
+    qtDialog.setAcceptMode(dialog.Kind() == FileDialogKind::Save ? QFileDialog::AcceptSave
+                                                                  : QFileDialog::AcceptOpen);
+    // AnyFile passes on a typed name of a missing file (or of a file in a
+    // missing folder); the run that uses the name reports it.
+    qtDialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.MultiSelect()) {
+        // The Existing* modes would refuse missing names, so several files
+        // are chosen by widening the selection of the file views instead.
+        for (QAbstractItemView* view : qtDialog.findChildren<QAbstractItemView*>()) {
+            if (view->objectName() == kListViewName || view->objectName() == kTreeViewName)
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    }
+
+    // An empty title keeps Qt's "Open" or "Save As".
+    if (!dialog.Title().isEmpty())
+        qtDialog.setWindowTitle(dialog.Title());
+    if (!dialog.NameFilters().isEmpty())
+        qtDialog.setNameFilters(dialog.NameFilters());
+    qtDialog.setDefaultSuffix(dialog.DefaultSuffix());
+    qtDialog.setSizeGripEnabled(true);
+
+    PreFill(qtDialog, dialog.FileName());
+}
+
+FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
+    : QFileDialog(parent), multiSelect_(dialog.MultiSelect())
+{
+    ConfigureFileDialog(*this, dialog);
+}
+
+QStringList FileDialogWidget::ChosenFiles() const
+{
+    if (!multiSelect_)
+        return selectedFiles();
+    // QFileDialog reports the rows selected in its views and drops typed names
+    // that name no row, so read the name box: several names come quoted,
+    // "a" "b"; an unquoted text is one name.
+    const auto* edit = findChild<QLineEdit*>(kFileNameEditName);
+    const QString text = edit ? edit->text().trimmed() : QString();
+    QStringList names;
+    if (text.contains(QLatin1Char('"'))) {
+        const QStringList parts = text.split(QLatin1Char('"'));
+        for (qsizetype i = 1; i < parts.size(); i += 2) {
+            if (!parts[i].isEmpty())
+                names << parts[i];
+        }
+    } else if (!text.isEmpty()) {
+        names << text;
+    }
+    if (names.isEmpty())
+        return selectedFiles();
+
+    const QDir folder = directory();
+    QStringList files;
+    for (QString name : names) {
+        if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+            name.replace(0, 1, QDir::homePath());
+        QString path = QDir::cleanPath(folder.absoluteFilePath(name));
+        if (!defaultSuffix().isEmpty() && !QFileInfo(path).isDir()
+            && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + defaultSuffix();
+        files << path;
+    }
+    return files;
+}
+
+void FileDialogWidget::accept()
+{
+    const QStringList files = ChosenFiles();
+    if (!multiSelect_ || files.size() < 2) {
+        // One name: QFileDialog's AnyFile handling opens a folder and accepts
+        // anything else, present or not.
+        QFileDialog::accept();
+        return;
+    }
+    // Several names: a folder among them is opened, as Qt's ExistingFiles
+    // mode does; otherwise the names are accepted whether they exist or not.
+    for (const QString& file : files) {
+        if (QFileInfo(file).isDir()) {
+            setDirectory(file);
+            if (auto* edit = findChild<QLineEdit*>(kFileNameEditName))
+                edit->clear();
+            return;
+        }
+    }
+    emit filesSelected(files);
+    QDialog::accept();
+}

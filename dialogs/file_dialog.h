@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Open chooses one file, OpenSeveral one or more, Save a destination.
+enum class FileDialogKind { Open, OpenSeveral, Save };
+
+// One of the program's file dialogs. It lives as long as its owner and keeps
+// the last file name between uses: each run opens on it, and a successful run
+// replaces it with the chosen path.
+class FileDialog {
+public:
+    // `name` identifies the dialog (it becomes the object name of the Qt
+    // dialog); an empty `title` keeps Qt's own "Open" or "Save As";
+    // `nameFilters` are Qt name filters such as "Все файлы (*)", none for
+    // Qt's default; `defaultSuffix`, without the dot, is added to a typed name
+    // that has no extension.
+    FileDialog(FileDialogKind kind, QString name, QString title, QStringList nameFilters = {},
+               QString defaultSuffix = {});
+
+    FileDialogKind Kind() const { return kind_; }
+    bool MultiSelect() const { return kind_ == FileDialogKind::OpenSeveral; }
+    const QString& Name() const { return name_; }
+    const QString& Title() const { return title_; }
+    const QStringList& NameFilters() const { return nameFilters_; }
+    const QString& DefaultSuffix() const { return defaultSuffix_; }
+
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+
+    // Every path chosen in the last successful run, in the order the dialog
+    // listed them.
+    const QStringList& Files() const { return files_; }
+
+    // Shows the dialog (through the installed runner) and waits for it. False
+    // when the user cancelled; the file name is then left as it was.
+    bool Execute();
+
+private:
+    FileDialogKind kind_;
+    QString name_;
+    QString title_;
+    QStringList nameFilters_;
+    QString defaultSuffix_;
+    QString fileName_;
+    QStringList files_;
+};
+
+// Shows a file dialog and returns the chosen paths, or nothing on cancel.
+class FileDialogRunner {
+public:
+    virtual ~FileDialogRunner() = default;
+    virtual std::optional<QStringList> Run(const FileDialog& dialog) = 0;
+};
+
+// Runs Qt's own widget dialog, modal over the active window.
+class WidgetFileDialogRunner final : public FileDialogRunner {
+public:
+    std::optional<QStringList> Run(const FileDialog& dialog) override;
+};
+
+// The runner FileDialog::Execute uses: the widget runner unless a replacement
+// has been installed with SetFileDialogRunner.
+FileDialogRunner& FileDialogs();
+
+// Installs a replacement runner (the caller keeps ownership and keeps it alive
+// while installed); nullptr restores the widget runner. Returns the
+// replacement installed before, or nullptr.
+FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement);
+
+// Sets up a Qt file dialog as the given one: Qt's widget dialog, no question
+// before replacing a file, no check that the chosen file or its folder
+// exists, and opened on the dialog's current file name.
+void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog);
+
+// The Qt dialog the widget runner shows, already configured. A dialog for
+// several files takes its names from the name box, so that typed names of
+// missing files come through next to listed ones; QFileDialog's
+// ExistingFiles mode would refuse them.
+class FileDialogWidget final : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit FileDialogWidget(const FileDialog& dialog, QWidget* parent = nullptr);
+
+    // The full paths the dialog stands for at this moment, in the order of
+    // the name box.
+    QStringList ChosenFiles() const;
+
+    void accept() override;
+
+private:
+    bool multiSelect_;
+};

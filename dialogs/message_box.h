@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// The answers a message box can give. Error and plain boxes only ever answer
+// Ok; a warning question answers Yes or No, and the four-button form also
+// NoToAll or YesToAll.
+enum class MessageAnswer { Ok, Yes, No, NoToAll, YesToAll };
+
+// The program's modal message boxes. Texts use "\r" to break lines and are
+// shown as plain text.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // Error icon, caption "Error", one button "OK".
+    virtual void ShowError(const QString& text) = 0;
+    // Warning icon, caption "Warning", buttons "&Yes" and "&No". Yes is the
+    // default button; Escape or closing the box answers No.
+    virtual MessageAnswer AskYesNo(const QString& text) = 0;
+    // As AskYesNo, with the buttons "&Yes", "&No", "N&o to All" and
+    // "Yes to &All" from left to right.
+    virtual MessageAnswer AskYesNoAll(const QString& text) = 0;
+    // No icon, the application title as caption, one button "OK".
+    virtual void ShowPlain(const QString& text) = 0;
+};
+
+// The boxes over Qt Widgets: each call shows a modal box centred on the
+// screen, sized to its text, and returns when the user has answered.
+class WidgetMessageBoxes final : public MessageBoxes {
+public:
+    void ShowError(const QString& text) override;
+    MessageAnswer AskYesNo(const QString& text) override;
+    MessageAnswer AskYesNoAll(const QString& text) override;
+    void ShowPlain(const QString& text) override;
+};
+
+// The caption of plain boxes.
+inline constexpr const char* kApplicationTitle = "Ulmavex 1.0";
+
+// The boxes the program shows: the widget boxes unless a replacement has been
+// installed with SetMessageBoxes.
+MessageBoxes& Messages();
+
+// Installs a replacement for the boxes (the caller keeps ownership and keeps
+// it alive while installed); nullptr restores the widget boxes. Returns the
+// replacement installed before, or nullptr.
+MessageBoxes* SetMessageBoxes(MessageBoxes* replacement);

@@ -1,0 +1,109 @@
+#include "password_dialog.h"
+
+#include "form_style.h"
+#include "message_box.h"
+#include "password_edit.h"
+#include "shared_state.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int clientHeight)
+    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Введите пароль"));
+    setFixedSize(298, clientHeight);
+    ApplyFormStyle(this);
+
+    Label1 = new QLabel(prompt, this);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    MaskEdit1 = new PasswordEdit(this);
+    MaskEdit1->setObjectName("MaskEdit1");
+    Button1 = MakeButton(this, QStringLiteral("Продолжить"), 16, 0);
+    Button1->setObjectName("Button1");
+    Button2 = MakeButton(this, QStringLiteral("Отменить"), 112, 0);
+    Button2->setObjectName("Button2");
+    Button3 = MakeButton(this, QStringLiteral("Справка"), 208, 0);
+    Button3->setObjectName("Button3");
+    CheckBox1 = new QCheckBox(QStringLiteral("Показывать символы"), this);
+    CheckBox1->setObjectName("CheckBox1");
+
+    connect(Button1, &QPushButton::clicked, this, &PasswordDialog::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &PasswordDialog::Button2Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, &PasswordDialog::CheckBox1Click);
+
+    move(mainWindow->x() + 139, mainWindow->y() + 153);
+}
+
+QPushButton* PasswordDialog::MakeButton(QWidget* parent, const QString& text, int left, int top)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(left, top, 75, 25);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void PasswordDialog::PlaceLabel(int left, int top, int height)
+{
+    // The prompt keeps its place and takes the width its text needs in the
+    // window's font.
+    Label1->setGeometry(left, top, Label1->sizeHint().width(), height);
+}
+
+void PasswordDialog::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void PasswordDialog::FormShow()
+{
+    MaskEdit1->clear();
+    PasswordAccepted = false;
+    MaskEdit1->setFocus();
+}
+
+void PasswordDialog::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has neither a default nor a cancel button.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void PasswordDialog::CheckBox1Click()
+{
+    MaskEdit1->SetMasked(!CheckBox1->isChecked());
+}
+
+void PasswordDialog::Button1Click()
+{
+    try {
+        Password = MaskEdit1->PasswordBytes();
+        PasswordAccepted = true;
+        hide();
+        if (HandOff)
+            HandOff();
+    } catch (const std::exception& error) {
+        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана."));
+    }
+    close();
+}
+
+void PasswordDialog::Button2Click()
+{
+    close();
+}

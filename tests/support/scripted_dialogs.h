@@ -1,0 +1,276 @@
+#pragma once
+
+// Test doubles for the message boxes and file dialogs: they show nothing,
+// answer from a script the test fills in, and remember what was shown.
+//
+//     ScriptedMessageBoxes boxes;
+//     MessageBoxesOverride useBoxes(boxes);
+//     boxes.Answer(MessageAnswer::No);
+//     ... code under test ...
+//     EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNo, "..."}}));
+//
+//     ScriptedFileDialogs files;
+//     FileDialogRunnerOverride useFiles(files);
+//     files.Choose("/tmp/a.txt");   // or Choose(QStringList{...}), Cancel()
+//     ... code under test ...
+//     EXPECT_EQ(files.Runs()[0].dialog, &form.OpenDialog1);
+//
+// WhenModalOpens (at the end) drives a real modal window instead.
+
+#include "file_dialog.h"
+#include "message_box.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(MessageAnswer answer, std::ostream* out)
+{
+    switch (answer) {
+    case MessageAnswer::Ok: *out << "Ok"; return;
+    case MessageAnswer::Yes: *out << "Yes"; return;
+    case MessageAnswer::No: *out << "No"; return;
+    case MessageAnswer::NoToAll: *out << "NoToAll"; return;
+    case MessageAnswer::YesToAll: *out << "YesToAll"; return;
+    }
+    *out << "MessageAnswer(" << static_cast<int>(answer) << ')';
+}
+
+// Which call showed a box.
+enum class BoxKind { Error, YesNo, YesNoAll, Plain };
+
+struct ShownBox {
+    BoxKind kind;
+    QString text;
+    bool operator==(const ShownBox&) const = default;
+};
+
+inline void PrintTo(const ShownBox& box, std::ostream* out)
+{
+    static constexpr const char* kNames[] = {"Error", "YesNo", "YesNoAll", "Plain"};
+    *out << '{' << kNames[static_cast<int>(box.kind)] << ", ";
+    PrintTo(box.text, out);
+    *out << '}';
+}
+
+// Records every box in order and answers questions from a queue. A question
+// with no answer left, or an answer the question's buttons cannot give, fails
+// the test; so do answers still queued when the double goes away.
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    ~ScriptedMessageBoxes() override
+    {
+        EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted answer(s) never asked for";
+    }
+
+    void Answer(MessageAnswer answer) { answers_.push_back(answer); }
+    void Answer(std::initializer_list<MessageAnswer> answers)
+    {
+        answers_.insert(answers_.end(), answers);
+    }
+
+    const std::vector<ShownBox>& Shown() const { return shown_; }
+    std::size_t AnswersLeft() const { return answers_.size(); }
+
+    void ShowError(const QString& text) override { shown_.push_back({BoxKind::Error, text}); }
+    void ShowPlain(const QString& text) override { shown_.push_back({BoxKind::Plain, text}); }
+
+    MessageAnswer AskYesNo(const QString& text) override
+    {
+        shown_.push_back({BoxKind::YesNo, text});
+        const MessageAnswer answer = NextAnswer(text);
+        if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
+            ADD_FAILURE() << "a Yes/No question cannot be answered with "
+                          << testing::PrintToString(answer) << ": " << text.toStdString();
+            return MessageAnswer::No;
+        }
+        return answer;
+    }
+
+    MessageAnswer AskYesNoAll(const QString& text) override
+    {
+        shown_.push_back({BoxKind::YesNoAll, text});
+        const MessageAnswer answer = NextAnswer(text);
+        if (answer == MessageAnswer::Ok) {
+            ADD_FAILURE() << "a four-button question cannot be answered with Ok: "
+                          << text.toStdString();
+            return MessageAnswer::No;
+        }
+        return answer;
+    }
+
+private:
+    // An unscripted question is answered No, the answer that changes least.
+    MessageAnswer NextAnswer(const QString& text)
+    {
+        if (answers_.empty()) {
+            ADD_FAILURE() << "question asked with no scripted answer left: " << text.toStdString();
+            return MessageAnswer::No;
+        }
+        const MessageAnswer answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+
+    std::deque<MessageAnswer> answers_;
+    std::vector<ShownBox> shown_;
+};
+
+// One run of a file dialog as the scripted runner saw it.
+struct FileDialogRun {
+    const FileDialog* dialog; // which dialog ran
+    QString title;            // its title, for readable failures
+    QString fileName;         // the file name it held when it was run
+};
+
+// Answers file dialogs from a queue: a list of chosen paths, or a cancel.
+// Every run is recorded. A run with nothing scripted, a choice of several
+// files in a single-file dialog, or answers left over at the end fail the
+// test.
+class ScriptedFileDialogs final : public FileDialogRunner {
+public:
+    ~ScriptedFileDialogs() override
+    {
+        EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted file dialog answer(s) never used";
+    }
+
+    void Choose(const QString& path) { answers_.push_back(QStringList{path}); }
+    void Choose(const QStringList& paths) { answers_.push_back(paths); }
+    void Cancel() { answers_.push_back(std::nullopt); }
+
+    const std::vector<FileDialogRun>& Runs() const { return runs_; }
+    std::size_t AnswersLeft() const { return answers_.size(); }
+
+    std::optional<QStringList> Run(const FileDialog& dialog) override
+    {
+        runs_.push_back({&dialog, dialog.Title(), dialog.FileName()});
+        if (answers_.empty()) {
+            ADD_FAILURE() << "file dialog \"" << DialogLabel(dialog).toStdString()
+                          << "\" run with no scripted answer left";
+            return std::nullopt;
+        }
+        std::optional<QStringList> answer = answers_.front();
+        answers_.pop_front();
+        if (answer && answer->isEmpty()) {
+            ADD_FAILURE() << "scripted an empty choice; use Cancel() for a cancel";
+            return std::nullopt;
+        }
+        if (answer && answer->size() > 1 && !dialog.MultiSelect()) {
+            ADD_FAILURE() << "several files scripted for the single-file dialog \""
+                          << DialogLabel(dialog).toStdString() << '"';
+        }
+        return answer;
+    }
+
+private:
+    static QString DialogLabel(const FileDialog& dialog)
+    {
+        return !dialog.Name().isEmpty() ? dialog.Name() : dialog.Title();
+    }
+
+    std::deque<std::optional<QStringList>> answers_;
+    std::vector<FileDialogRun> runs_;
+};
+
+// Installs message boxes for the life of the scope, then puts back whatever
+// was installed before.
+class MessageBoxesOverride {
+public:
+    explicit MessageBoxesOverride(MessageBoxes& boxes) : previous_(SetMessageBoxes(&boxes)) {}
+    ~MessageBoxesOverride() { SetMessageBoxes(previous_); }
+    MessageBoxesOverride(const MessageBoxesOverride&) = delete;
+    MessageBoxesOverride& operator=(const MessageBoxesOverride&) = delete;
+
+private:
+    MessageBoxes* previous_;
+};
+
+// Installs a file dialog runner for the life of the scope, then puts back
+// whatever was installed before.
+class FileDialogRunnerOverride {
+public:
+    explicit FileDialogRunnerOverride(FileDialogRunner& runner)
+        : previous_(SetFileDialogRunner(&runner))
+    {
+    }
+    ~FileDialogRunnerOverride() { SetFileDialogRunner(previous_); }
+    FileDialogRunnerOverride(const FileDialogRunnerOverride&) = delete;
+    FileDialogRunnerOverride& operator=(const FileDialogRunnerOverride&) = delete;
+
+private:
+    FileDialogRunner* previous_;
+};
+
+namespace scripted_dialogs_detail {
+
+inline void ActOnModal(std::function<void(QWidget*)> action, QDeadlineTimer deadline, int timeoutMs)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << "no modal window appeared within " << timeoutMs << " ms";
+            return;
+        }
+        QTimer::singleShot(10, [action, deadline, timeoutMs] { ActOnModal(action, deadline, timeoutMs); });
+        return;
+    }
+    QPointer<QWidget> window(modal);
+    QTimer::singleShot(timeoutMs, modal, [window, timeoutMs] {
+        if (!window || !window->isVisible())
+            return;
+        ADD_FAILURE() << "modal window \"" << window->windowTitle().toStdString()
+                      << "\" still open after " << timeoutMs << " ms; closing it";
+        // Close it together with any box it opened in turn, innermost first.
+        while (window && window->isVisible()) {
+            QWidget* top = QApplication::activeModalWidget();
+            if (!top)
+                top = window;
+            if (auto* dialog = qobject_cast<QDialog*>(top))
+                dialog->done(QDialog::Rejected);
+            else
+                top->close();
+            if (top == window)
+                break;
+        }
+    });
+    // A user types into the window in front, so make it the active one.
+    modal->activateWindow();
+    if (!QTest::qWaitForWindowActive(modal, timeoutMs))
+        ADD_FAILURE() << "modal window \"" << modal->windowTitle().toStdString()
+                      << "\" did not become active";
+    if (window)
+        action(modal);
+}
+
+} // namespace scripted_dialogs_detail
+
+// Drives a real modal window: `action` gets the modal window that the code
+// under test opens next (call this just before that code). The window must
+// appear within `timeoutMs`, and one still open `timeoutMs` later is closed and
+// fails the test, so that a broken test ends instead of hanging.
+inline void WhenModalOpens(std::function<void(QWidget*)> action, int timeoutMs = 5000)
+{
+    QTimer::singleShot(0, [action = std::move(action), timeoutMs] {
+        scripted_dialogs_detail::ActOnModal(action, QDeadlineTimer(timeoutMs), timeoutMs);
+    });
+}

@@ -1,0 +1,98 @@
+// The scripted doubles other tests rely on: what they record, what they
+// answer, and that a script that does not fit the code fails the test.
+#include "scripted_dialogs.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScriptedMessageBoxes, RecordsEveryBoxAndAnswersInOrder)
+{
+    ScriptedMessageBoxes boxes;
+    MessageBoxesOverride useBoxes(boxes);
+    boxes.Answer({MessageAnswer::No, MessageAnswer::YesToAll});
+
+    Messages().ShowError("e");
+    EXPECT_EQ(Messages().AskYesNo("q1"), MessageAnswer::No);
+    Messages().ShowPlain("p");
+    EXPECT_EQ(Messages().AskYesNoAll("q2"), MessageAnswer::YesToAll);
+
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Error, "e"},
+                                                     {BoxKind::YesNo, "q1"},
+                                                     {BoxKind::Plain, "p"},
+                                                     {BoxKind::YesNoAll, "q2"}}));
+    EXPECT_EQ(boxes.AnswersLeft(), 0u);
+}
+
+TEST(ScriptedMessageBoxes, ScriptThatDoesNotFitFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            EXPECT_EQ(boxes.AskYesNo("unscripted"), MessageAnswer::No);
+        },
+        "no scripted answer left: unscripted");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(MessageAnswer::YesToAll);
+            EXPECT_EQ(boxes.AskYesNo("two buttons"), MessageAnswer::No);
+        },
+        "cannot be answered with YesToAll");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedMessageBoxes boxes;
+            boxes.Answer(MessageAnswer::Yes);
+        },
+        "1 scripted answer(s) never asked for");
+}
+
+TEST(ScriptedFileDialogs, AnswersAndRecordsEachRun)
+{
+    ScriptedFileDialogs runner;
+    FileDialogRunnerOverride useRunner(runner);
+    FileDialog open(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы");
+    FileDialog save(FileDialogKind::Save, "SaveDialog2", "");
+    runner.Choose(QStringList{"/a", "/b"});
+    runner.Cancel();
+
+    save.SetFileName("kept");
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.Files(), (QStringList{"/a", "/b"}));
+    EXPECT_EQ(open.FileName(), "/a");
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(save.FileName(), "kept");
+
+    ASSERT_EQ(runner.Runs().size(), 2u);
+    EXPECT_EQ(runner.Runs()[0].dialog, &open);
+    EXPECT_EQ(runner.Runs()[0].title, "Удалить файлы");
+    EXPECT_EQ(runner.Runs()[1].dialog, &save);
+    EXPECT_EQ(runner.Runs()[1].fileName, "kept");
+}
+
+TEST(ScriptedFileDialogs, ScriptThatDoesNotFitFailsTheTest)
+{
+    FileDialog single(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedFileDialogs runner;
+            EXPECT_FALSE(runner.Run(single).has_value());
+        },
+        "file dialog \"OpenDialog1\" run with no scripted answer left");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedFileDialogs runner;
+            runner.Choose(QStringList{"/a", "/b"});
+            runner.Run(single);
+        },
+        "several files scripted for the single-file dialog \"OpenDialog1\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedFileDialogs runner;
+            runner.Cancel();
+        },
+        "1 scripted file dialog answer(s) never used");
+}
+
+} // namespace
