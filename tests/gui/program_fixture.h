@@ -32,12 +32,16 @@ protected:
     {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        BeforeStart();
         CreateForms();
         Form1->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
     }
 
     void TearDown() override { DestroyForms(); }
+
+    // Runs before the windows are created, with the settings folder in place.
+    virtual void BeforeStart() {}
 
     static QString Q(const std::string& path) { return QString::fromStdString(path); }
 
