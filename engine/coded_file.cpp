@@ -23,12 +23,6 @@ unsigned char NextKeyStreamByte()
     return static_cast<unsigned char>(NextKeyByte());
 }
 
-void Encipher(unsigned char* data, std::size_t size)
-{
-    for (std::size_t i = 0; i < size; ++i)
-        data[i] ^= NextKeyStreamByte();
-}
-
 void StepProgress(MainWindowOps& window)
 {
     window.SetProgressPosition(window.ProgressPosition() + 1);
@@ -103,7 +97,7 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
         std::int64_t n = in.Read(buffer, static_cast<std::size_t>(BlockSize));
         if (n <= 0)
             return CopyOutcome::ReadFailed;
-        Encipher(buffer, static_cast<std::size_t>(n));
+        XorKeyStream(buffer, static_cast<std::size_t>(n));
         if (!out.WriteAll(buffer, static_cast<std::size_t>(n)))
             return CopyOutcome::WriteFailed;
         done += n;
@@ -158,11 +152,12 @@ void Encrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
         return;
 
     const std::string storedName = EncodeStoredName(Texts::FileNameOf(sourcePath));
-    if (!WriteField(*out, Password, buffer) || !WriteField(*out, storedName, buffer)) {
+    const auto headerSize = static_cast<std::int64_t>(2 * FieldSize + Password.size() + storedName.size());
+    if (!out->Reserve(headerSize + size) || !WriteField(*out, Password, buffer) ||
+        !WriteField(*out, storedName, buffer)) {
         Fail(window, Texts::WriteFailed(*destinationPath));
         return;
     }
-    const auto headerSize = static_cast<std::int64_t>(2 * FieldSize + Password.size() + storedName.size());
     if (!FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size,
                       headerSize + size))
         return;
@@ -202,6 +197,10 @@ void Decrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
         return;
 
     const auto payloadSize = size - static_cast<std::int64_t>(2 * FieldSize + password->size() + storedName->size());
+    if (!out->Reserve(payloadSize)) {
+        Fail(window, Texts::WriteFailed(*destinationPath));
+        return;
+    }
     FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize,
                  payloadSize);
 }

@@ -182,6 +182,7 @@ AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
     : file_(std::move(other.file_)),
       temporaryPath_(std::move(other.temporaryPath_)),
       finalPath_(std::move(other.finalPath_)),
+      written_(other.written_),
       committed_(std::exchange(other.committed_, true))
 {
 }
@@ -192,6 +193,27 @@ AtomicOutputFile::~AtomicOutputFile()
         file_.Close();
         ::unlink(temporaryPath_.c_str());
     }
+}
+
+bool AtomicOutputFile::Reserve(std::int64_t size)
+{
+    if (size <= 0)
+        return true;
+    // FALLOC_FL_KEEP_SIZE leaves the file's length to the writes, so a run
+    // that stops early leaves no tail of zeros behind.
+    int rc = ::fallocate(file_.fd_, FALLOC_FL_KEEP_SIZE, 0, size);
+    return rc == 0 || (errno != ENOSPC && errno != EFBIG);
+}
+
+bool AtomicOutputFile::WriteAll(const void* data, std::size_t size)
+{
+    if (!file_.WriteAll(data, size))
+        return false;
+    // Asynchronous writeback of what was just written; a failure here only
+    // loses the head start, and Commit's fsync reports any real error.
+    ::sync_file_range(file_.fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    written_ += static_cast<std::int64_t>(size);
+    return true;
 }
 
 bool AtomicOutputFile::Commit()

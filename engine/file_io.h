@@ -67,8 +67,12 @@ public:
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     ~AtomicOutputFile();
 
-    bool WriteAll(const void* data, std::size_t size) { return file_.WriteAll(data, size); }
+    // Writes every byte or fails, and starts putting them on storage at once
+    // so that Commit has little left to wait for.
+    bool WriteAll(const void* data, std::size_t size);
     std::int64_t Size() const { return file_.Size(); }
+    // Reserves room for `size` bytes; false when the disk has too little.
+    bool Reserve(std::int64_t size);
     // Flushes to storage and renames over the destination.
     bool Commit();
 
@@ -78,6 +82,7 @@ private:
     File file_;
     std::string temporaryPath_;
     std::string finalPath_;
+    std::int64_t written_ = 0;
     bool committed_ = false;
 };
 

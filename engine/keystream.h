@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -50,6 +51,9 @@ void FoldPassword(std::string_view password);
 // Advances KeyState by one step and returns KeyByteOf(KeyState); callers use
 // the low byte.
 inline std::int32_t NextKeyByte();
+
+// XORs the low bytes of the next `size` results of NextKeyByte into data.
+inline void XorKeyStream(unsigned char* data, std::size_t size);
 
 // 256 * state - 0.5 rounded to the nearest integer, ties to even: 0..256 for a
 // state in [0, 1].

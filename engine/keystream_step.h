@@ -5,6 +5,7 @@
 #include "shared_state.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 namespace keystream_detail {
@@ -36,15 +37,36 @@ inline double FractionalPart(long double t)
 
 } // namespace keystream_detail
 
-inline std::int32_t NextKeyByte()
+namespace keystream_detail {
+
+// The state after one step from `state`.
+inline double Step(double state)
 {
-    using namespace keystream_detail;
-    long double t = static_cast<long double>(KeyState) * static_cast<long double>(StateScale);
+    long double t = static_cast<long double>(state) * static_cast<long double>(StateScale);
     t = t + StateOffset;
     t = __builtin_sqrtl(t); // t > 0: the bare fsqrt instruction
     t = t * static_cast<long double>(StateStretch);
-    KeyState = FractionalPart(t);
+    return FractionalPart(t);
+}
+
+} // namespace keystream_detail
+
+inline std::int32_t NextKeyByte()
+{
+    KeyState = keystream_detail::Step(KeyState);
     return KeyByteOf(KeyState);
+}
+
+inline void XorKeyStream(unsigned char* data, std::size_t size)
+{
+    // The state stays in a local for the loop, so no byte store into `data`
+    // can be taken for a change of KeyState.
+    double state = KeyState;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = keystream_detail::Step(state);
+        data[i] ^= static_cast<unsigned char>(KeyByteOf(state));
+    }
+    KeyState = state;
 }
 
 inline std::int32_t KeyByteOf(double state)
