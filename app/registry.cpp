@@ -368,10 +368,10 @@ void TakeLock(QLockFile& lock)
 template <typename Change>
 bool Update(const QString& path, Change change)
 {
-    // Usually the key or the value is there already: find that out without
-    // creating the folder, taking the lock or writing.
-    {
-        Snapshot snapshot = Load(path);
+    // Loads the file and applies the change: false when it cannot be made,
+    // true when the file needs no writing, nothing when it must be written.
+    auto attempt = [&](Snapshot& snapshot) -> std::optional<bool> {
+        snapshot = Load(path);
         if (snapshot.state == FileState::Unreadable)
             return false;
         const std::optional<bool> changed = change(snapshot.root);
@@ -379,7 +379,14 @@ bool Update(const QString& path, Change change)
             return false;
         if (!*changed && snapshot.state == FileState::Parsed)
             return true;
-    }
+        return std::nullopt;
+    };
+
+    // Usually the key or the value is there already: find that out without
+    // creating the folder, taking the lock or writing.
+    Snapshot snapshot;
+    if (auto settled = attempt(snapshot))
+        return *settled;
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -390,14 +397,8 @@ bool Update(const QString& path, Change change)
     QLockFile lock(path + QStringLiteral(".lock"));
     TakeLock(lock);
 
-    Snapshot snapshot = Load(path);
-    if (snapshot.state == FileState::Unreadable)
-        return false;
-    const std::optional<bool> changed = change(snapshot.root);
-    if (!changed)
-        return false;
-    if (!*changed && snapshot.state == FileState::Parsed)
-        return true;
+    if (auto settled = attempt(snapshot))
+        return *settled;
     return Save(path, snapshot.root);
 }
 

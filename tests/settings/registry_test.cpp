@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "config_home_test.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -19,29 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every test gets a fresh, empty configuration folder of its own.
-class RegistryTest : public ::testing::Test
+class RegistryTest : public ConfigHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_configHome.isValid());
-        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
-    }
-
-    void TearDown() override
-    {
-        if (m_hadConfigHome)
-            qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-
-    QString ProgramFolder() const { return m_configHome.path() + u"/ulmavex"_s; }
-    QString RegistryFile() const { return ProgramFolder() + u"/registry.reg"_s; }
-
     QByteArray ReadRegistryFile() const
     {
         QFile file(RegistryFile());
@@ -62,12 +44,6 @@ protected:
     {
         return QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-
-    QTemporaryDir m_configHome;
-
-private:
-    QByteArray m_savedConfigHome;
-    bool m_hadConfigHome = false;
 };
 
 const QByteArray Header = "Ulmavex Registry Version 1.00\n";

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "config_home_test.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -25,28 +27,9 @@ namespace {
 
 const QString OptionsKey = u"Software\\Ulmavex\\Options"_s;
 
-// Every test gets a fresh, empty configuration folder of its own.
-class SettingsStoreTest : public ::testing::Test
+class SettingsStoreTest : public ConfigHomeTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_configHome.isValid());
-        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
-    }
-
-    void TearDown() override
-    {
-        if (m_hadConfigHome)
-            qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-
-    QString RegistryFile() const { return m_configHome.path() + u"/ulmavex/registry.reg"_s; }
-
     // The names of the values in the Options section, in file order.
     QStringList OptionNamesInFileOrder() const
     {
@@ -60,12 +43,6 @@ protected:
             names.append(lines[i].section(u'"', 1, 1));
         return names;
     }
-
-    QTemporaryDir m_configHome;
-
-private:
-    QByteArray m_savedConfigHome;
-    bool m_hadConfigHome = false;
 };
 
 TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndMakesOnlyTheProgramKey)
