@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -167,19 +168,30 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
         mode = st.st_mode & 07777;
     }
 
-    std::filesystem::path directory = finalPath.parent_path();
-    std::string pattern = (directory / ("." + finalPath.filename().string() + ".XXXXXX")).string();
-    if (directory.empty())
-        pattern = "." + finalPath.filename().string() + ".XXXXXX";
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    const std::filesystem::path directory = finalPath.parent_path();
+    const std::string temporaryBase =
+        (directory / ("." + finalPath.filename().string() + ".")).string();
+
+    // An unnamed file (O_TMPFILE) leaves nothing behind if the program dies
+    // mid-run; it gets a name only in Commit, through /proc. Where either is
+    // missing, a named temporary file is removed on every failure instead.
+    int fd = -1;
+    std::string temporaryPath;
+    if (::access("/proc/self/fd", X_OK) == 0)
+        fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        temporaryPath = temporaryBase + "XXXXXX";
+        fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+    }
     ::fchmod(fd, mode);
-    return AtomicOutputFile(File(fd), pattern, finalPath.string());
+    return AtomicOutputFile(File(fd), temporaryBase, temporaryPath, finalPath.string());
 }
 
 AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
     : file_(std::move(other.file_)),
+      temporaryBase_(std::move(other.temporaryBase_)),
       temporaryPath_(std::move(other.temporaryPath_)),
       finalPath_(std::move(other.finalPath_)),
       written_(other.written_),
@@ -191,7 +203,8 @@ AtomicOutputFile::~AtomicOutputFile()
 {
     if (!committed_) {
         file_.Close();
-        ::unlink(temporaryPath_.c_str());
+        if (!temporaryPath_.empty())
+            ::unlink(temporaryPath_.c_str());
     }
 }
 
@@ -216,9 +229,29 @@ bool AtomicOutputFile::WriteAll(const void* data, std::size_t size)
     return true;
 }
 
+bool AtomicOutputFile::NameUnnamedFile()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd_);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = temporaryBase_ + std::to_string(random() % 1000000000u);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporaryPath_ = std::move(candidate);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool AtomicOutputFile::Commit()
 {
-    if (!file_.Sync() || !file_.Close())
+    if (!file_.Sync())
+        return false;
+    if (temporaryPath_.empty() && !NameUnnamedFile())
+        return false;
+    if (!file_.Close())
         return false;
     if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
         return false;

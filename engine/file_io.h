@@ -52,10 +52,10 @@ private:
 };
 
 // A new file that takes the place of `destination` only when Commit succeeds.
-// It is written under a temporary name beside the destination (beside the
-// file a link points to, if the destination is a link); until Commit, and
-// always when anything fails, the destination is untouched and the temporary
-// file is removed.
+// It is written as an unnamed file in the destination's folder (the folder of
+// the file a link points to, if the destination is a link) and named only
+// when complete; until Commit, and always when anything fails, the
+// destination is untouched and nothing of the new file remains.
 class AtomicOutputFile {
 public:
     // Nothing when the temporary file cannot be created, or when the
@@ -77,10 +77,15 @@ public:
     bool Commit();
 
 private:
-    AtomicOutputFile(File file, std::string temporaryPath, std::string finalPath)
-        : file_(std::move(file)), temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
+    AtomicOutputFile(File file, std::string temporaryBase, std::string temporaryPath, std::string finalPath)
+        : file_(std::move(file)), temporaryBase_(std::move(temporaryBase)),
+          temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
+    // Links the unnamed file into its folder under a fresh temporary name.
+    bool NameUnnamedFile();
+
     File file_;
-    std::string temporaryPath_;
+    std::string temporaryBase_; // folder and name prefix for the temporary name
+    std::string temporaryPath_; // empty while the file has no name
     std::string finalPath_;
     std::int64_t written_ = 0;
     bool committed_ = false;

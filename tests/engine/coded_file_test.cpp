@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -312,6 +313,38 @@ TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)
     EXPECT_EQ(ReadBytes(dir / "a.coded"), "previous container");
     EXPECT_TRUE(ReadBytes(dir / "a.txt") == data);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
+}
+
+TEST_F(CodedFile, OutputAppearsOnlyWhenCompleteAndNothingSurvivesACrash)
+{
+    const std::string data = SampleBytes(350000);
+    WriteBytes(dir / "a.txt", data);
+    WriteBytes(dir / "a.coded", "old");
+    window.onYield = [&](int) {
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
+        EXPECT_EQ(ReadBytes(dir / "a.coded"), "old");
+    };
+    Encrypt(dir / "a.txt", dir / "a.coded");
+    EXPECT_EQ(window.result, "Готово");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
+
+    // The program dies in the middle of a decryption.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FakeMainWindow dying;
+        dying.onYield = [](int) { ::_exit(0); };
+        dying.saveAnswers.push_back(dir / "plain.txt");
+        Password = "pass";
+        FoldPassword(Password);
+        DecryptMode = true;
+        ProcessFile(dying, dir / "a.coded");
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died mid-run";
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"})) << "no partial plain text left";
 }
 
 TEST_F(CodedFile, SourceChangingDuringTheRunIsAnError)
