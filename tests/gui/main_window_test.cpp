@@ -106,6 +106,9 @@ TEST_F(ProgramTest, DeleteGoesOnAfterAFileThatCannotBeWiped)
     EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Error, Q(Texts::CannotWipe(dir / "missing.txt"))}}));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.txt"));
     EXPECT_EQ(Result(), "Готово");
+    // A maximum of 0 shows an empty bar, not Qt's busy indicator.
+    EXPECT_GT(Form1->ProgressBar1->maximum(), 0);
+    EXPECT_EQ(Form1->ProgressBar1->value(), 0);
 }
 
 TEST_F(ProgramTest, EncryptionOptionsWipeOrAskAsChecked)
