@@ -8,7 +8,6 @@ packages=(
   g++ make cmake pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
-  xvfb xauth imagemagick
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   "$@"
 )

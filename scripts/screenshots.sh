@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
 mkdir -p "$out"
-bash scripts/install-deps.sh openbox xdotool
+bash scripts/install-deps.sh xvfb xauth imagemagick openbox xdotool
 bash scripts/build.sh
 
 work=$(mktemp -d)
