@@ -243,20 +243,21 @@ void TForm1::N4Click()
 
 void TForm1::CheckBox1Click()
 {
-    if (!PasswordAccepted)
-        return;
-    FoldPassword(Password);
-    DecryptMode = false;
-    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(OpenDialog1.FileName())); });
+    HandOff(false, OpenDialog1);
 }
 
 void TForm1::CheckBox2Click()
 {
+    HandOff(true, OpenDialog2);
+}
+
+void TForm1::HandOff(bool decrypt, const FileDialog& source)
+{
     if (!PasswordAccepted)
         return;
     FoldPassword(Password);
-    DecryptMode = true;
-    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(OpenDialog2.FileName())); });
+    DecryptMode = decrypt;
+    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(source.FileName())); });
 }
 
 void TForm1::N8Click()

@@ -80,6 +80,8 @@ private:
     void SaveSettings();
     void BuildMenu();
     void BuildClientArea();
+    // Folds the accepted password and runs ProcessFile on the dialog's file.
+    void HandOff(bool decrypt, const FileDialog& source);
     // Runs one engine operation with the window closed to commands.
     template <typename Operation> void RunOperation(Operation operation);
 

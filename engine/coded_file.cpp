@@ -9,6 +9,7 @@
 #include "texts.h"
 #include "wipe.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -21,11 +22,6 @@ constexpr std::size_t FieldSize = 4;
 unsigned char NextKeyStreamByte()
 {
     return static_cast<unsigned char>(NextKeyByte());
-}
-
-void StepProgress(MainWindowOps& window)
-{
-    window.SetProgressPosition(window.ProgressPosition() + 1);
 }
 
 void Fail(MainWindowOps& window, const std::string& message)
@@ -43,8 +39,8 @@ bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* bu
     unsigned char field[FieldSize] = {
         static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
         static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        buffer[i] = static_cast<unsigned char>(bytes[i]) ^ NextKeyStreamByte();
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    XorKeyStream(buffer, bytes.size());
     return out.WriteAll(field, FieldSize) && out.WriteAll(buffer, bytes.size());
 }
 
@@ -61,10 +57,8 @@ std::optional<std::string> ReadField(File& in, unsigned char* buffer)
         return std::nullopt;
     if (in.Read(buffer, static_cast<std::size_t>(length)) != length)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    for (std::int32_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(buffer[i] ^ NextKeyStreamByte());
-    return bytes;
+    XorKeyStream(buffer, static_cast<std::size_t>(length));
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
 // Creates the destination beside the chosen path; reports and returns nothing
@@ -101,7 +95,7 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
         if (!out.WriteAll(buffer, static_cast<std::size_t>(n)))
             return CopyOutcome::WriteFailed;
         done += n;
-        StepProgress(window);
+        window.StepProgress();
         window.YieldToWindowSystem();
     }
     // A source that grew since it was measured is not complete in the output.

@@ -35,10 +35,6 @@ inline double FractionalPart(long double t)
     return std::bit_cast<double>(direct ^ ((direct ^ wrapped) & negative));
 }
 
-} // namespace keystream_detail
-
-namespace keystream_detail {
-
 // The state after one step from `state`.
 inline double Step(double state)
 {

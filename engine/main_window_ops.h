@@ -22,6 +22,7 @@ public:
     virtual void SetProgressMax(std::int64_t maximum) = 0;
     virtual std::int64_t ProgressPosition() const = 0;
     virtual void SetProgressPosition(std::int64_t position) = 0;
+    void StepProgress() { SetProgressPosition(ProgressPosition() + 1); }
 
     // Paints the whole window now, before anything else happens.
     virtual void RepaintNow() = 0;

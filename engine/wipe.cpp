@@ -6,6 +6,7 @@
 #include "shared_state.h"
 #include "texts.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -26,15 +27,16 @@ bool OverwritePass(MainWindowOps& window, const std::string& path, unsigned char
     window.RepaintNow();
     window.SetProgressMax(size / BlockSize * WipePasses);
 
-    for (std::int64_t i = 0; i < BlockSize; ++i)
-        pattern[i] = static_cast<unsigned char>(NextKeyByte());
+    // The next BlockSize keystream bytes, as they come out of XOR with zeros.
+    std::fill_n(pattern, BlockSize, 0);
+    XorKeyStream(pattern, static_cast<std::size_t>(BlockSize));
 
     const std::int64_t blocks = size / BlockSize;
     const std::int64_t rest = size % BlockSize;
     for (std::int64_t i = 0; i < blocks; ++i) {
         if (!file->WriteAll(pattern, static_cast<std::size_t>(BlockSize)))
             return false;
-        window.SetProgressPosition(window.ProgressPosition() + 1);
+        window.StepProgress();
         window.YieldToWindowSystem();
     }
     if (rest > 0 && !file->WriteAll(pattern, static_cast<std::size_t>(rest)))
