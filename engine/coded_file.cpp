@@ -10,8 +10,8 @@
 #include "wipe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -30,11 +30,40 @@ void Fail(MainWindowOps& window, const std::string& message)
     window.SetResultLine(std::string(Texts::Error));
 }
 
+// The box for a destination that could not be created or written, naming
+// the real cause. `otherwise` covers everything without a text of its own.
+std::string OutputFailure(const std::string& path, int error, std::string (*otherwise)(std::string_view))
+{
+    switch (error) {
+    case ENAMETOOLONG:
+        return Texts::NameTooLong(path);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Texts::WriteFailed(path);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Texts::CannotOpenForWriting(path);
+    case EIO:
+        return Texts::WriteIoError(path);
+    default:
+        return otherwise(path);
+    }
+}
+
+void FailWriting(MainWindowOps& window, const std::string& path, int error)
+{
+    Fail(window, OutputFailure(path, error, Texts::WriteIoError));
+}
+
 // Writes one length field and the enciphered bytes it counts.
 bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* buffer)
 {
+    // Both fields are bounded before a run starts: the password by the
+    // check in ProcessFile, the name by the file system's name length.
     if (bytes.size() > static_cast<std::size_t>(BlockSize))
-        throw std::length_error("a container field longer than the work buffer");
+        return false;
     auto length = static_cast<std::uint32_t>(bytes.size()) ^ NextKeyStreamByte();
     unsigned char field[FieldSize] = {
         static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
@@ -44,35 +73,43 @@ bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* bu
     return out.WriteAll(field, FieldSize) && out.WriteAll(buffer, bytes.size());
 }
 
-// Reads one length field and deciphers the bytes it counts. Nothing when the
+struct Field {
+    enum Outcome { Read, Invalid, ReadError } outcome;
+    std::string bytes;
+};
+
+// Reads one length field and deciphers the bytes it counts. Invalid when the
 // file ends inside the field or its length is outside 0..BlockSize.
-std::optional<std::string> ReadField(File& in, unsigned char* buffer)
+Field ReadField(File& in, unsigned char* buffer)
 {
     unsigned char field[FieldSize];
-    if (in.Read(field, FieldSize) != FieldSize)
-        return std::nullopt;
+    const std::int64_t got = in.Read(field, FieldSize);
+    if (got != FieldSize)
+        return {got < 0 ? Field::ReadError : Field::Invalid, {}};
     std::uint32_t raw = field[0] | field[1] << 8 | field[2] << 16 | static_cast<std::uint32_t>(field[3]) << 24;
     auto length = static_cast<std::int32_t>(raw ^ NextKeyStreamByte());
     if (length < 0 || length > BlockSize)
-        return std::nullopt;
-    if (in.Read(buffer, static_cast<std::size_t>(length)) != length)
-        return std::nullopt;
+        return {Field::Invalid, {}};
+    const std::int64_t n = in.Read(buffer, static_cast<std::size_t>(length));
+    if (n != length)
+        return {n < 0 ? Field::ReadError : Field::Invalid, {}};
     XorKeyStream(buffer, static_cast<std::size_t>(length));
-    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+    return {Field::Read, std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length))};
 }
 
 // Creates the destination beside the chosen path; reports and returns nothing
 // when that fails or the path names the source itself.
-std::optional<AtomicOutputFile> CreateDestination(MainWindowOps& window, const File& source,
+std::optional<AtomicOutputFile> CreateDestination(MainWindowOps& window, const FileStatus& source,
                                                   const std::string& path)
 {
-    if (IdentityOf(path) == source.Identity()) {
+    if (IdentityOf(path) == source.identity) {
         Fail(window, Texts::DestinationIsSource(path));
         return std::nullopt;
     }
-    auto out = AtomicOutputFile::Create(path);
+    int error = 0;
+    auto out = AtomicOutputFile::Create(path, source.mode, error);
     if (!out)
-        Fail(window, Texts::CannotOpenForWriting(path));
+        Fail(window, OutputFailure(path, error, Texts::CannotOpenForWriting));
     return out;
 }
 
@@ -115,24 +152,28 @@ bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigne
         Fail(window, Texts::ReadFailed(sourcePath));
         return false;
     case CopyOutcome::WriteFailed:
-        Fail(window, Texts::WriteFailed(destinationPath));
+        FailWriting(window, destinationPath, out.Error());
         return false;
     case CopyOutcome::Complete:
         break;
     }
-    if (out.Size() != outputSize || !out.Commit()) {
+    if (out.Written() != outputSize) {
         Fail(window, Texts::WriteFailed(destinationPath));
         return false;
     }
-    in.Close();
+    if (!out.Commit()) {
+        FailWriting(window, destinationPath, out.Error());
+        return false;
+    }
     window.SetResultLine(std::string(Texts::Done));
     window.SetProgressPosition(0);
     return true;
 }
 
-void Encrypt(MainWindowOps& window, File source, const std::string& sourcePath, unsigned char* buffer)
+void Encrypt(MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath,
+             unsigned char* buffer)
 {
-    const std::int64_t size = source.Size();
+    const std::int64_t size = seen.size;
     window.SetStatusLine(Texts::EncryptingStatus(sourcePath, size));
     window.SetResultLine("");
 
@@ -141,7 +182,7 @@ void Encrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
     auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog1);
     if (!destinationPath)
         return;
-    auto out = CreateDestination(window, source, *destinationPath);
+    auto out = CreateDestination(window, seen, *destinationPath);
     if (!out)
         return;
 
@@ -149,7 +190,7 @@ void Encrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
     const auto headerSize = static_cast<std::int64_t>(2 * FieldSize + Password.size() + storedName.size());
     if (!out->Reserve(headerSize + size) || !WriteField(*out, Password, buffer) ||
         !WriteField(*out, storedName, buffer)) {
-        Fail(window, Texts::WriteFailed(*destinationPath));
+        FailWriting(window, *destinationPath, out->Error());
         return;
     }
     if (!FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size,
@@ -160,39 +201,47 @@ void Encrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
         return;
     if (!window.NoDeleteConfirmChecked() && !window.AskYesNo(Texts::ConfirmWipe(sourcePath)))
         return;
-    WipeFile(window, sourcePath);
+    // The source stays open until the wipe is over, so the file that was
+    // read cannot be freed and another put in its place unnoticed.
+    WipeSource(window, sourcePath, seen);
 }
 
-void Decrypt(MainWindowOps& window, File source, const std::string& sourcePath, unsigned char* buffer)
+void Decrypt(MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath,
+             unsigned char* buffer)
 {
-    const std::int64_t size = source.Size();
+    const std::int64_t size = seen.size;
     window.SetStatusLine(Texts::DecryptingStatus(sourcePath, size));
     window.SetResultLine("");
 
-    auto password = ReadField(source, buffer);
-    if (!password || *password != Password) {
-        source.Close();
+    const Field password = ReadField(source, buffer);
+    if (password.outcome == Field::ReadError) {
+        Fail(window, Texts::ReadFailed(sourcePath));
+        return;
+    }
+    if (password.outcome != Field::Read || password.bytes != Password) {
         Fail(window, std::string(Texts::WrongPassword));
         return;
     }
-    auto storedName = ReadField(source, buffer);
-    if (!storedName) {
-        source.Close();
-        Fail(window, Texts::DamagedContainer(sourcePath));
+    const Field storedName = ReadField(source, buffer);
+    if (storedName.outcome != Field::Read) {
+        Fail(window, storedName.outcome == Field::ReadError ? Texts::ReadFailed(sourcePath)
+                                                            : Texts::DamagedContainer(sourcePath));
         return;
     }
 
-    window.SetSaveFileName(SaveDialogId::SaveDialog2, PlainStoredName(DecodeStoredName(*storedName), sourcePath));
+    window.SetSaveFileName(SaveDialogId::SaveDialog2,
+                           PlainStoredName(DecodeStoredName(storedName.bytes), sourcePath));
     auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog2);
     if (!destinationPath)
         return;
-    auto out = CreateDestination(window, source, *destinationPath);
+    auto out = CreateDestination(window, seen, *destinationPath);
     if (!out)
         return;
 
-    const auto payloadSize = size - static_cast<std::int64_t>(2 * FieldSize + password->size() + storedName->size());
+    const auto payloadSize =
+        size - static_cast<std::int64_t>(2 * FieldSize + password.bytes.size() + storedName.bytes.size());
     if (!out->Reserve(payloadSize)) {
-        Fail(window, Texts::WriteFailed(*destinationPath));
+        FailWriting(window, *destinationPath, out->Error());
         return;
     }
     FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize,
@@ -203,14 +252,20 @@ void Decrypt(MainWindowOps& window, File source, const std::string& sourcePath, 
 
 void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
 {
-    auto source = File::OpenForReading(sourcePath);
-    if (!source || source->Size() < 0) {
+    if (Password.size() > static_cast<std::size_t>(BlockSize)) {
+        window.ShowError(Texts::PasswordTooLong(BlockSize));
+        return;
+    }
+    int error = 0;
+    auto source = File::OpenForReading(sourcePath, error);
+    const auto seen = source ? source->Status() : std::nullopt;
+    if (!seen) {
         window.ShowError(Texts::CannotOpenForReading(sourcePath));
         return;
     }
     Buffer buffer(new unsigned char[BlockSize]);
     if (DecryptMode)
-        Decrypt(window, std::move(*source), sourcePath, buffer.get());
+        Decrypt(window, *source, *seen, sourcePath, buffer.get());
     else
-        Encrypt(window, std::move(*source), sourcePath, buffer.get());
+        Encrypt(window, *source, *seen, sourcePath, buffer.get());
 }

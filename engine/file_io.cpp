@@ -1,7 +1,8 @@
 #include "file_io.h"
 
+#include "system_calls.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -11,44 +12,98 @@
 
 namespace {
 
-std::optional<int> OpenRegular(const std::string& path, int flags)
+FileStatus StatusOf(const struct stat& st)
+{
+    FileStatus status;
+    status.identity = {st.st_dev, st.st_ino};
+    status.mode = st.st_mode;
+    status.links = st.st_nlink;
+    status.size = st.st_size;
+    status.modified = st.st_mtim;
+    status.changed = st.st_ctim;
+    return status;
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::optional<int> OpenRegular(const std::string& path, int flags, int& error)
 {
     // O_NONBLOCK keeps a FIFO from hanging the open; such files are refused below.
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+        fd = Sys().OpenAt(AT_FDCWD, path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (fd < 0) {
+        error = errno;
         return std::nullopt;
     }
-    int status = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    return fd;
-}
-
-bool SyncDirectoryOf(const std::string& path)
-{
-    std::string dir = std::filesystem::path(path).parent_path().string();
-    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fsync(fd) == 0;
+    struct stat st;
+    int status = -1;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if ((status = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        error = errno;
+    else
+        return fd;
     ::close(fd);
-    return ok;
+    return std::nullopt;
 }
 
 mode_t CurrentUmask()
 {
+    // The program has one thread, so nothing can create a file between the
+    // two calls.
     mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }
 
+// A hidden name of fixed length, whatever the destination's name.
+std::string TemporaryName()
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = ".ulmavex-";
+    for (int i = 0; i < 8; ++i)
+        name += Letters[random() % (sizeof Letters - 1)];
+    return name;
+}
+
+bool IsUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
 } // namespace
+
+bool FileStatus::IsRegular() const
+{
+    return S_ISREG(mode);
+}
+
+bool FileStatus::IsSymbolicLink() const
+{
+    return S_ISLNK(mode);
+}
+
+bool FileStatus::SameUnchanged(const FileStatus& other) const
+{
+    return identity == other.identity && size == other.size && SameTime(modified, other.modified) &&
+           SameTime(changed, other.changed);
+}
+
+std::optional<FileStatus> EntryStatus(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return StatusOf(st);
+}
 
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
@@ -58,27 +113,28 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
-std::optional<File> File::OpenForReading(const std::string& path)
+std::optional<File> File::OpenForReading(const std::string& path, int& error)
 {
-    if (auto fd = OpenRegular(path, O_RDONLY))
+    if (auto fd = OpenRegular(path, O_RDONLY, error))
         return File(*fd);
     return std::nullopt;
 }
 
-std::optional<File> File::OpenForUpdate(const std::string& path)
+std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
 {
-    if (auto fd = OpenRegular(path, O_RDWR))
+    if (auto fd = OpenRegular(path, O_RDWR | O_NOFOLLOW, error))
         return File(*fd);
     return std::nullopt;
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
 
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
     }
     return *this;
 }
@@ -88,19 +144,18 @@ File::~File()
     Close();
 }
 
-std::int64_t File::Size() const
+bool File::Failed()
+{
+    error_ = errno;
+    return false;
+}
+
+std::optional<FileStatus> File::Status() const
 {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
-        return -1;
-    return st.st_size;
-}
-
-FileIdentity File::Identity() const
-{
-    struct stat st {};
-    ::fstat(fd_, &st);
-    return FileIdentity{st.st_dev, st.st_ino};
+        return std::nullopt;
+    return StatusOf(st);
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size)
@@ -108,11 +163,13 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::read(fd_, bytes + done, size - done);
+        ssize_t n = Sys().Read(fd_, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0) {
+            Failed();
             return -1;
+        }
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -120,16 +177,20 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     return static_cast<std::int64_t>(done);
 }
 
-bool File::WriteAll(const void* data, std::size_t size)
+bool File::WriteAllAt(const void* data, std::size_t size, std::int64_t offset)
 {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd_, bytes + done, size - done);
+        ssize_t n = Sys().WriteAt(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return Failed();
+        if (n == 0) {
+            error_ = ENOSPC;
             return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -137,7 +198,9 @@ bool File::WriteAll(const void* data, std::size_t size)
 
 bool File::Sync()
 {
-    return fd_ >= 0 && ::fsync(fd_) == 0;
+    if (fd_ < 0 || Sys().Fsync(fd_) != 0)
+        return Failed();
+    return true;
 }
 
 bool File::Close()
@@ -146,56 +209,92 @@ bool File::Close()
         return true;
     // Linux releases the descriptor even when close reports an error, so it
     // is never retried.
-    bool ok = ::close(std::exchange(fd_, -1)) == 0;
-    return ok;
+    if (::close(std::exchange(fd_, -1)) != 0)
+        return Failed();
+    return true;
 }
 
-std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination)
+std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination, mode_t inputMode,
+                                                         int& error)
 {
-    std::error_code error;
+    std::error_code failure;
     std::filesystem::path finalPath = destination;
-    if (std::filesystem::is_symlink(finalPath, error)) {
-        finalPath = std::filesystem::weakly_canonical(finalPath, error);
-        if (error)
+    if (std::filesystem::is_symlink(finalPath, failure)) {
+        finalPath = std::filesystem::weakly_canonical(finalPath, failure);
+        if (failure) {
+            error = failure.value();
             return std::nullopt;
+        }
     }
+    const std::string name = finalPath.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        error = EISDIR;
+        return std::nullopt;
+    }
+    const std::string folder = finalPath.parent_path().string();
+    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    auto giveUp = [&](int cause) {
+        error = cause;
+        ::close(directory);
+        return std::nullopt;
+    };
 
-    mode_t mode = 0666 & ~CurrentUmask();
+    // A name the folder cannot hold is refused now, before any work is done.
+    const long nameMax = ::fpathconf(directory, _PC_NAME_MAX);
+    if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax))
+        return giveUp(ENAMETOOLONG);
+
+    const mode_t inputBits = inputMode & 0777;
+    mode_t finalMode = inputBits & ~CurrentUmask();
+    bool replacing = false;
     struct stat st;
-    if (::stat(finalPath.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode) || ::access(finalPath.c_str(), W_OK) != 0)
-            return std::nullopt;
-        mode = st.st_mode & 07777;
+    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return giveUp(ELOOP);
+        if (!S_ISREG(st.st_mode))
+            return giveUp(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
+            return giveUp(errno);
+        finalMode = st.st_mode & inputBits;
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return giveUp(errno);
     }
-
-    const std::filesystem::path directory = finalPath.parent_path();
-    const std::string temporaryBase =
-        (directory / ("." + finalPath.filename().string() + ".")).string();
 
     // An unnamed file (O_TMPFILE) leaves nothing behind if the program dies
-    // mid-run; it gets a name only in Commit, through /proc. Where either is
-    // missing, a named temporary file is removed on every failure instead.
+    // mid-run; it is named through /proc when complete.
     int fd = -1;
-    std::string temporaryPath;
-    if (::access("/proc/self/fd", X_OK) == 0)
-        fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        temporaryPath = temporaryBase + "XXXXXX";
-        fd = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = Sys().OpenAt(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && !IsUnsupported(errno))
+            return giveUp(errno);
     }
-    ::fchmod(fd, mode);
-    return AtomicOutputFile(File(fd), temporaryBase, temporaryPath, finalPath.string());
+    std::string temporaryName;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporaryName = TemporaryName();
+        fd = Sys().OpenAt(directory, temporaryName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return giveUp(errno);
+    }
+    if (fd < 0)
+        return giveUp(EEXIST);
+    return AtomicOutputFile(File(fd), directory, name, temporaryName, replacing, finalMode);
 }
 
 AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
     : file_(std::move(other.file_)),
-      temporaryBase_(std::move(other.temporaryBase_)),
-      temporaryPath_(std::move(other.temporaryPath_)),
-      finalPath_(std::move(other.finalPath_)),
+      directory_(std::exchange(other.directory_, -1)),
+      name_(std::move(other.name_)),
+      temporaryName_(std::exchange(other.temporaryName_, {})),
+      replacing_(other.replacing_),
+      finalMode_(other.finalMode_),
       written_(other.written_),
-      committed_(std::exchange(other.committed_, true))
+      committed_(std::exchange(other.committed_, true)),
+      error_(other.error_)
 {
 }
 
@@ -203,9 +302,17 @@ AtomicOutputFile::~AtomicOutputFile()
 {
     if (!committed_) {
         file_.Close();
-        if (!temporaryPath_.empty())
-            ::unlink(temporaryPath_.c_str());
+        if (!temporaryName_.empty())
+            Sys().UnlinkAt(directory_, temporaryName_.c_str(), 0);
     }
+    if (directory_ >= 0)
+        ::close(directory_);
+}
+
+bool AtomicOutputFile::Failed()
+{
+    error_ = errno;
+    return false;
 }
 
 bool AtomicOutputFile::Reserve(std::int64_t size)
@@ -213,33 +320,59 @@ bool AtomicOutputFile::Reserve(std::int64_t size)
     if (size <= 0)
         return true;
     // FALLOC_FL_KEEP_SIZE leaves the file's length to the writes, so a run
-    // that stops early leaves no tail of zeros behind.
-    int rc = ::fallocate(file_.fd_, FALLOC_FL_KEEP_SIZE, 0, size);
-    return rc == 0 || (errno != ENOSPC && errno != EFBIG);
+    // that stops early leaves no tail of zeros behind. A file system that
+    // cannot reserve space is not an error.
+    if (::fallocate(file_.fd_, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return true;
+    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT || errno == EIO)
+        return Failed();
+    return true;
 }
 
 bool AtomicOutputFile::WriteAll(const void* data, std::size_t size)
 {
-    if (!file_.WriteAll(data, size))
+    if (!file_.WriteAllAt(data, size, written_)) {
+        error_ = file_.Error();
         return false;
-    // Asynchronous writeback of what was just written; a failure here only
+    }
+    // Asynchronous writeback of what was just written: a failure here only
     // loses the head start, and Commit's fsync reports any real error.
     ::sync_file_range(file_.fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
     written_ += static_cast<std::int64_t>(size);
     return true;
 }
 
-bool AtomicOutputFile::NameUnnamedFile()
+bool AtomicOutputFile::ApplyFinalMode()
+{
+    if (::fchmod(file_.fd_, finalMode_) == 0)
+        return true;
+    // Some file systems (FAT, many FUSE mounts) keep one mode for every file;
+    // that is fine as long as it is no more open than the one wanted.
+    const int cause = errno;
+    struct stat st;
+    if (::fstat(file_.fd_, &st) == 0 && (st.st_mode & 07777 & ~finalMode_) == 0)
+        return true;
+    error_ = cause;
+    return false;
+}
+
+bool AtomicOutputFile::LinkUnder(const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(file_.fd_);
-    std::random_device random;
+    if (Sys().LinkAt(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return Failed();
+    return true;
+}
+
+bool AtomicOutputFile::LinkUnderTemporaryName()
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = temporaryBase_ + std::to_string(random() % 1000000000u);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temporaryPath_ = std::move(candidate);
+        std::string candidate = TemporaryName();
+        if (LinkUnder(candidate)) {
+            temporaryName_ = std::move(candidate);
             return true;
         }
-        if (errno != EEXIST)
+        if (error_ != EEXIST)
             return false;
     }
     return false;
@@ -247,20 +380,52 @@ bool AtomicOutputFile::NameUnnamedFile()
 
 bool AtomicOutputFile::Commit()
 {
-    if (!file_.Sync())
+    if (!ApplyFinalMode())
         return false;
-    if (temporaryPath_.empty() && !NameUnnamedFile())
+    if (!file_.Sync()) {
+        error_ = file_.Error();
         return false;
-    if (!file_.Close())
-        return false;
-    if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0)
-        return false;
+    }
+    if (temporaryName_.empty() && !replacing_) {
+        // Nothing stood at the destination: the finished file gets its one
+        // and only name. Should a file have appeared there meanwhile, it is
+        // not replaced unasked.
+        if (!LinkUnder(name_))
+            return false;
+        if (!file_.Close()) {
+            error_ = file_.Error();
+            Sys().UnlinkAt(directory_, name_.c_str(), 0);
+            return false;
+        }
+    } else {
+        if (temporaryName_.empty() && !LinkUnderTemporaryName())
+            return false;
+        if (!file_.Close()) {
+            error_ = file_.Error();
+            return false;
+        }
+        if (Sys().RenameAt(directory_, temporaryName_.c_str(), directory_, name_.c_str()) != 0)
+            return Failed();
+        temporaryName_.clear();
+    }
     committed_ = true;
-    SyncDirectoryOf(finalPath_);
+    if (Sys().Fsync(directory_) != 0)
+        return Failed();
     return true;
 }
 
-bool RemoveFile(const std::string& path)
+RemoveOutcome RemoveIfStill(const std::string& path, const FileIdentity& identity, int& error)
 {
-    return ::unlink(path.c_str()) == 0;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        error = errno;
+        return errno == ENOENT ? RemoveOutcome::Replaced : RemoveOutcome::Failed;
+    }
+    if (S_ISLNK(st.st_mode) || !(FileIdentity{st.st_dev, st.st_ino} == identity))
+        return RemoveOutcome::Replaced;
+    if (Sys().UnlinkAt(AT_FDCWD, path.c_str(), 0) != 0) {
+        error = errno;
+        return RemoveOutcome::Failed;
+    }
+    return RemoveOutcome::Removed;
 }

@@ -2,29 +2,50 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 
-// The file access the engine needs, over POSIX descriptors. Every File closes
-// its descriptor when it goes away; sizes and positions are 64-bit.
+// The file access the engine needs, over Linux descriptors. Every File closes
+// its descriptor when it goes away; sizes and positions are 64-bit. Failures
+// keep their errno value so that the caller can name the real cause.
 
 struct FileIdentity {
-    dev_t device;
-    ino_t inode;
+    dev_t device = 0;
+    ino_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The file a path names, following links; nothing when it does not exist.
+// What a run remembers of a file to tell later whether it is still the same,
+// unchanged file.
+struct FileStatus {
+    FileIdentity identity;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    std::int64_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool IsRegular() const;
+    bool IsSymbolicLink() const;
+    // Same file, same size, same modification and change times.
+    bool SameUnchanged(const FileStatus& other) const;
+};
+
+// The status of the directory entry itself (a link is not followed);
+// nothing when it does not exist or cannot be examined.
+std::optional<FileStatus> EntryStatus(const std::string& path);
+// The file a path names, following links.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 class File {
 public:
-    // An existing regular file, for reading from its start.
-    static std::optional<File> OpenForReading(const std::string& path);
-    // An existing regular file, for reading and writing in place from its
-    // start; never truncated.
-    static std::optional<File> OpenForUpdate(const std::string& path);
+    // An existing regular file, for reading from its start; a link is followed.
+    static std::optional<File> OpenForReading(const std::string& path, int& error);
+    // An existing regular file, for writing in place; never truncated, and a
+    // symbolic link is refused (ELOOP) rather than followed.
+    static std::optional<File> OpenForOverwrite(const std::string& path, int& error);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -32,64 +53,92 @@ public:
     File& operator=(const File&) = delete;
     ~File();
 
-    // -1 when the size cannot be learnt.
-    std::int64_t Size() const;
-    FileIdentity Identity() const;
-    // Reads until `size` bytes came or the file ended: the byte count, or -1
-    // on an error.
+    // Nothing when the status cannot be learnt.
+    std::optional<FileStatus> Status() const;
+    // Reads on from the current position until `size` bytes came or the file
+    // ended: the byte count, or -1 on an error.
     std::int64_t Read(void* buffer, std::size_t size);
-    // Writes every byte or fails.
-    bool WriteAll(const void* data, std::size_t size);
+    // Writes every byte at `offset`, going on after a short write; false on
+    // an error or when the device takes no more.
+    bool WriteAllAt(const void* data, std::size_t size, std::int64_t offset);
     // Forces the written data to the storage device.
     bool Sync();
     // Closes now, reporting an error the kernel kept for the last writes.
     bool Close();
 
+    // The errno value of the last failed call.
+    int Error() const { return error_; }
+
 private:
     explicit File(int fd) : fd_(fd) {}
+    bool Failed();
     int fd_ = -1;
+    int error_ = 0;
     friend class AtomicOutputFile;
 };
 
 // A new file that takes the place of `destination` only when Commit succeeds.
 // It is written as an unnamed file in the destination's folder (the folder of
 // the file a link points to, if the destination is a link) and named only
-// when complete; until Commit, and always when anything fails, the
-// destination is untouched and nothing of the new file remains.
+// when complete: straight under its final name when nothing is there yet,
+// else under a short temporary name renamed over the old file at once. Where
+// the file system has no unnamed files, a temporary file of mode 0600 stands
+// in and is removed on every failure. Until Commit, and always when anything
+// fails, the destination is untouched.
+//
+// The output is never more open than its input: a new file gets the input's
+// read, write and execute bits under the umask, a replaced file the bits that
+// both it and the input have. Set-user-ID, set-group-ID and sticky bits are
+// never carried over.
 class AtomicOutputFile {
 public:
-    // Nothing when the temporary file cannot be created, or when the
-    // destination exists but is not a writable regular file.
-    static std::optional<AtomicOutputFile> Create(const std::string& destination);
+    // Nothing when the destination cannot be created, or exists but is not a
+    // writable regular file; `error` then says why.
+    static std::optional<AtomicOutputFile> Create(const std::string& destination, mode_t inputMode, int& error);
 
     AtomicOutputFile(AtomicOutputFile&& other) noexcept;
     AtomicOutputFile& operator=(AtomicOutputFile&&) = delete;
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     ~AtomicOutputFile();
 
-    // Writes every byte or fails, and starts putting them on storage at once
+    // Appends every byte or fails, and starts putting them on storage at once
     // so that Commit has little left to wait for.
     bool WriteAll(const void* data, std::size_t size);
-    std::int64_t Size() const { return file_.Size(); }
+    std::int64_t Written() const { return written_; }
     // Reserves room for `size` bytes; false when the disk has too little.
     bool Reserve(std::int64_t size);
-    // Flushes to storage and renames over the destination.
+    // Flushes to storage, names the file and flushes the folder.
     bool Commit();
 
+    // The errno value of the last failed call.
+    int Error() const { return error_; }
+
 private:
-    AtomicOutputFile(File file, std::string temporaryBase, std::string temporaryPath, std::string finalPath)
-        : file_(std::move(file)), temporaryBase_(std::move(temporaryBase)),
-          temporaryPath_(std::move(temporaryPath)), finalPath_(std::move(finalPath)) {}
-    // Links the unnamed file into its folder under a fresh temporary name.
-    bool NameUnnamedFile();
+    AtomicOutputFile(File file, int directory, std::string name, std::string temporaryName, bool replacing,
+                     mode_t finalMode)
+        : file_(std::move(file)), directory_(directory), name_(std::move(name)),
+          temporaryName_(std::move(temporaryName)), replacing_(replacing), finalMode_(finalMode)
+    {
+    }
+    bool Failed();
+    bool ApplyFinalMode();
+    bool LinkUnder(const std::string& name);
+    bool LinkUnderTemporaryName();
 
     File file_;
-    std::string temporaryBase_; // folder and name prefix for the temporary name
-    std::string temporaryPath_; // empty while the file has no name
-    std::string finalPath_;
+    int directory_ = -1;        // the destination's folder
+    std::string name_;          // the destination's name in it
+    std::string temporaryName_; // empty while the file has no name of its own
+    bool replacing_ = false;    // a file stood at the destination when the run began
+    mode_t finalMode_ = 0600;
     std::int64_t written_ = 0;
     bool committed_ = false;
+    int error_ = 0;
 };
 
-// Removes the directory entry; false when it could not be removed.
-bool RemoveFile(const std::string& path);
+enum class RemoveOutcome { Removed, Replaced, Failed };
+
+// Removes the directory entry at `path` if it still names the file `identity`
+// and is not a link. Replaced when the path now names something else or
+// nothing; Failed, with `error` set, when the removal itself failed.
+RemoveOutcome RemoveIfStill(const std::string& path, const FileIdentity& identity, int& error);

@@ -85,4 +85,46 @@ std::string DamagedContainer(std::string_view path)
                  "Имя зашифрованного файла не удается прочитать."});
 }
 
+std::string NameTooLong(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удается создать.\r",
+                 "Имя файла слишком длинное для этой папки."});
+}
+
+std::string WriteIoError(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось записать.\r",
+                 "Ошибка ввода-вывода: проверьте диск."});
+}
+
+std::string SourceChanged(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " изменился во время шифрования и не удален.\r",
+                 "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."});
+}
+
+std::string IsSymbolicLink(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " является символической ссылкой.\r",
+                 "Ни ссылка, ни файл, на который она указывает, не изменены."});
+}
+
+std::string HasOtherNames(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " имеет другие имена (жесткие ссылки).\r",
+                 "Перезапись уничтожила бы его и под ними, поэтому он не изменен."});
+}
+
+std::string ReplacedDuringWipe(std::string_view path)
+{
+    return Join({"Ошибка!\rФайл ", FileNameOf(path), " был переименован или заменен во время удаления.\r",
+                 "Он перезаписан, но не удален."});
+}
+
+std::string PasswordTooLong(std::int64_t maximumBytes)
+{
+    return Join({"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ",
+                 std::to_string(maximumBytes), " байт."});
+}
+
 } // namespace Texts

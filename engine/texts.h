@@ -29,5 +29,16 @@ std::string ReadFailed(std::string_view path);
 std::string WriteFailed(std::string_view path);
 std::string DestinationIsSource(std::string_view path);
 std::string DamagedContainer(std::string_view path);
+std::string NameTooLong(std::string_view path);
+std::string WriteIoError(std::string_view path);
+
+std::string SourceChanged(std::string_view path);
+std::string IsSymbolicLink(std::string_view path);
+std::string HasOtherNames(std::string_view path);
+std::string ReplacedDuringWipe(std::string_view path);
+
+std::string PasswordTooLong(std::int64_t maximumBytes);
+inline constexpr std::string_view GeneratorFault =
+    "Ошибка!\rГенератор ключа работает на этом компьютере неверно.\rОперация отменена, файлы не изменены.";
 
 } // namespace Texts

@@ -7,20 +7,19 @@
 #include "texts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
 
-// One overwrite pass; false when the file could not be opened, written or
-// synced.
-bool OverwritePass(MainWindowOps& window, const std::string& path, unsigned char* pattern)
+// One overwrite pass from the file's first byte; false when the file could
+// not be examined, written or synced.
+bool OverwritePass(MainWindowOps& window, const std::string& path, File& file, unsigned char* pattern)
 {
-    auto file = File::OpenForUpdate(path);
-    if (!file)
+    const auto status = file.Status();
+    if (!status)
         return false;
-    const std::int64_t size = file->Size();
-    if (size < 0)
-        return false;
+    const std::int64_t size = status->size;
 
     window.SetStatusLine(Texts::WipingStatus(path, size));
     window.SetResultLine("");
@@ -34,31 +33,99 @@ bool OverwritePass(MainWindowOps& window, const std::string& path, unsigned char
     const std::int64_t blocks = size / BlockSize;
     const std::int64_t rest = size % BlockSize;
     for (std::int64_t i = 0; i < blocks; ++i) {
-        if (!file->WriteAll(pattern, static_cast<std::size_t>(BlockSize)))
+        if (!file.WriteAllAt(pattern, static_cast<std::size_t>(BlockSize), i * BlockSize))
             return false;
         window.StepProgress();
         window.YieldToWindowSystem();
     }
-    if (rest > 0 && !file->WriteAll(pattern, static_cast<std::size_t>(rest)))
+    if (rest > 0 && !file.WriteAllAt(pattern, static_cast<std::size_t>(rest), blocks * BlockSize))
         return false;
-    return file->Sync() && file->Close();
+    return file.Sync();
+}
+
+// The passes and the deletion, through the one open descriptor.
+void Overwrite(MainWindowOps& window, const std::string& path, File file, const FileIdentity& identity)
+{
+    std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
+    for (int pass = 0; pass < WipePasses; ++pass) {
+        if (!OverwritePass(window, path, file, pattern.get())) {
+            window.ShowError(Texts::CannotWipe(path));
+            return;
+        }
+    }
+    window.SetProgressPosition(0);
+    int error = 0;
+    switch (RemoveIfStill(path, identity, error)) {
+    case RemoveOutcome::Removed:
+        break;
+    case RemoveOutcome::Replaced:
+        window.ShowError(Texts::ReplacedDuringWipe(path));
+        return;
+    case RemoveOutcome::Failed:
+        window.ShowError(Texts::CannotWipe(path));
+        return;
+    }
+    window.SetResultLine(std::string(Texts::Done));
+}
+
+// Opens the file for the passes, or reports why it is left alone.
+std::optional<File> OpenToOverwrite(MainWindowOps& window, const std::string& path)
+{
+    int error = 0;
+    auto file = File::OpenForOverwrite(path, error);
+    if (!file) {
+        auto entry = EntryStatus(path);
+        if (error == ELOOP && entry && entry->IsSymbolicLink())
+            window.ShowError(Texts::IsSymbolicLink(path));
+        else
+            window.ShowError(Texts::CannotWipe(path));
+    }
+    return file;
 }
 
 } // namespace
 
 void WipeFile(MainWindowOps& window, const std::string& path)
 {
-    std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
-    for (int pass = 0; pass < WipePasses; ++pass) {
-        if (!OverwritePass(window, path, pattern.get())) {
-            window.ShowError(Texts::CannotWipe(path));
-            return;
-        }
-    }
-    window.SetProgressPosition(0);
-    if (!RemoveFile(path)) {
+    auto file = OpenToOverwrite(window, path);
+    if (!file)
+        return;
+    const auto status = file->Status();
+    if (!status) {
         window.ShowError(Texts::CannotWipe(path));
         return;
     }
-    window.SetResultLine(std::string(Texts::Done));
+    // Overwriting in place would destroy the data under its other names too.
+    if (status->links > 1) {
+        window.ShowError(Texts::HasOtherNames(path));
+        return;
+    }
+    Overwrite(window, path, std::move(*file), status->identity);
+}
+
+void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus& seen)
+{
+    const auto entry = EntryStatus(path);
+    if (entry && entry->IsSymbolicLink()) {
+        window.ShowError(Texts::IsSymbolicLink(path));
+        return;
+    }
+    if (!entry || !entry->SameUnchanged(seen)) {
+        window.ShowError(Texts::SourceChanged(path));
+        return;
+    }
+    if (entry->links > 1) {
+        window.ShowError(Texts::HasOtherNames(path));
+        return;
+    }
+    auto file = OpenToOverwrite(window, path);
+    if (!file)
+        return;
+    // The path could have been pointed elsewhere between the look and the open.
+    const auto status = file->Status();
+    if (!status || !status->SameUnchanged(seen)) {
+        window.ShowError(Texts::SourceChanged(path));
+        return;
+    }
+    Overwrite(window, path, std::move(*file), status->identity);
 }

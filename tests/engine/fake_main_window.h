@@ -46,14 +46,22 @@ public:
     std::vector<Box> boxes;
     std::vector<SaveRun> saveRuns;
     std::string saveName[2];
+    // Everything the window was told or asked, in order: "status: ...",
+    // "result: ...", "error: ...", "question: ...", "save dialog".
+    std::vector<std::string> events;
     int yields = 0;
     int repaints = 0;
 
-    void SetStatusLine(const std::string& text) override { status = text; }
+    void SetStatusLine(const std::string& text) override
+    {
+        status = text;
+        events.push_back("status: " + text);
+    }
     void SetResultLine(const std::string& text) override
     {
         result = text;
         resultHistory.push_back(text);
+        events.push_back("result: " + text);
     }
     void SetProgressMax(std::int64_t maximum) override
     {
@@ -79,6 +87,7 @@ public:
     std::optional<std::string> RunSaveDialog(SaveDialogId dialog) override
     {
         saveRuns.push_back({dialog, saveName[static_cast<int>(dialog)]});
+        events.push_back("save dialog");
         if (saveAnswers.empty()) {
             ADD_FAILURE() << "a save dialog ran with no scripted answer";
             return std::nullopt;
@@ -89,10 +98,15 @@ public:
             saveName[static_cast<int>(dialog)] = *answer;
         return answer;
     }
-    void ShowError(const std::string& text) override { boxes.push_back({Box::Error, text}); }
+    void ShowError(const std::string& text) override
+    {
+        boxes.push_back({Box::Error, text});
+        events.push_back("error: " + text);
+    }
     bool AskYesNo(const std::string& text) override
     {
         boxes.push_back({Box::Question, text});
+        events.push_back("question: " + text);
         if (questionAnswers.empty()) {
             ADD_FAILURE() << "a question came with no scripted answer: " << text;
             return false;
