@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -136,6 +137,34 @@ std::optional<std::pair<char32_t, std::size_t>> ParseEscape(std::string_view sto
     return std::pair{c, i + 1 - pos};
 }
 
+constexpr char32_t Ampersand = U'&';
+
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// The bytes an escape at stored[pos] stands for and the escape's length, or
+// nothing when there is no escape there. Only what EncodeStoredName writes
+// counts: "&#x26;", a raw byte, or a character windows-1251 has no byte for.
+std::optional<std::pair<std::string, std::size_t>> EscapeAt(std::string_view stored, std::size_t pos)
+{
+    auto escape = ParseEscape(stored, pos);
+    if (!escape)
+        return std::nullopt;
+    auto [c, length] = *escape;
+    std::string bytes;
+    if (c == Ampersand)
+        bytes += '&';
+    else if (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF)
+        bytes += static_cast<char>(c - RawByteBase);
+    else if (!IsSurrogate(c) && !ByteOf(c))
+        AppendUtf8(bytes, c);
+    else
+        return std::nullopt;
+    return std::pair{std::move(bytes), length};
+}
+
 } // namespace
 
 bool IsCp1251Character(char32_t c)
@@ -170,6 +199,13 @@ std::string Cp1251ToUtf8(std::string_view cp1251)
     return out;
 }
 
+std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& pos)
+{
+    if (pos >= text.size())
+        return std::nullopt;
+    return DecodeUtf8(text, pos);
+}
+
 std::string EncodeStoredName(std::string_view utf8Name)
 {
     std::string out;
@@ -179,6 +215,11 @@ std::string EncodeStoredName(std::string_view utf8Name)
         if (!c) {
             AppendEscape(out, RawByteBase + static_cast<unsigned char>(utf8Name[start]));
             pos = start + 1;
+        } else if (*c == Ampersand && EscapeAt(utf8Name, start)) {
+            // The characters of an escape are all ASCII and stored as they
+            // are, so what follows this "&" in the name follows it in the
+            // stored name too: decoding would read an escape here.
+            AppendEscape(out, Ampersand);
         } else if (auto b = ByteOf(*c)) {
             out += static_cast<char>(*b);
         } else {
@@ -192,18 +233,10 @@ std::string DecodeStoredName(std::string_view stored)
 {
     std::string out;
     for (std::size_t pos = 0; pos < stored.size();) {
-        if (auto escape = ParseEscape(stored, pos)) {
-            auto [c, length] = *escape;
-            if (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF) {
-                out += static_cast<char>(c - RawByteBase);
-                pos += length;
-                continue;
-            }
-            if (!(c >= 0xD800 && c <= 0xDFFF) && !IsCp1251Character(c)) {
-                AppendUtf8(out, c);
-                pos += length;
-                continue;
-            }
+        if (auto escape = EscapeAt(stored, pos)) {
+            out += escape->first;
+            pos += escape->second;
+            continue;
         }
         auto b = static_cast<unsigned char>(stored[pos]);
         AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{HighHalf[b - 0x80]});

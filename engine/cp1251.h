@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +19,26 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 // U+0098 so that nothing is lost.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
+// The Unicode character UTF-8 encodes at text[pos], with pos moved past it;
+// nothing, and pos left as it was, when the bytes there are not a valid
+// character (malformed, overlong, a surrogate, beyond U+10FFFF or cut short)
+// or pos is at the end.
+std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& pos);
+
 // A file name as stored in a container. Characters windows-1251 can hold are
 // stored as their byte. Any other character is stored as "&#xHEX;" with its
-// code point, and a byte that is not valid UTF-8 as "&#xDCnn;" (the code points
-// U+DC80..U+DCFF never occur in a name otherwise), so that decoding gives the
-// original name back exactly.
+// code point (upper-case hex digits), and a byte that is not valid UTF-8 as
+// "&#xDCnn;" (the code points U+DC80..U+DCFF never occur in a name
+// otherwise). An "&" of the name itself is stored as "&#x26;" where it would
+// otherwise start such an escape, and as itself everywhere else. Decoding
+// therefore gives every name, and any byte string, back exactly.
 std::string EncodeStoredName(std::string_view utf8Name);
 
 // The inverse of EncodeStoredName: the UTF-8 name (raw bytes where the name
-// held invalid UTF-8). A "&#x...;" that names a character windows-1251 could
-// have stored directly is not an escape and stays as it is.
+// held invalid UTF-8). An escape stands for a character only where
+// EncodeStoredName could have written it: "&#x26;", "&#xDC80;".."&#xDCFF;" and
+// the code points windows-1251 has no byte for. Any other "&#x...;", such as
+// one naming a character windows-1251 could have stored directly, is text and
+// stays as it is. Names written before "&" was escaped decode as they always
+// did, unless they hold the text "&#x26;" itself, which now reads as "&".
 std::string DecodeStoredName(std::string_view stored);

@@ -1,8 +1,15 @@
 #include "file_names.h"
 
+#include "cp1251.h"
 #include "texts.h"
 
 namespace {
+
+// The longest file name Linux file systems take, in bytes of UTF-8.
+constexpr std::size_t MaxNameBytes = 255;
+// An extension longer than this is no real extension; a name that has to be
+// shortened keeps it only up to this length.
+constexpr std::size_t MaxKeptExtension = 64;
 
 // Where the extension of a plain name starts, or npos.
 std::size_t ExtensionStart(std::string_view name)
@@ -14,6 +21,84 @@ std::size_t ExtensionStart(std::string_view name)
 bool IsUsable(std::string_view name)
 {
     return !name.empty() && name != "." && name != "..";
+}
+
+// Characters a name must not bring into the window: the C0 controls, DEL,
+// the C1 controls, and the bidirectional controls, which would show the name
+// in another order than it has ("\u202Etxt.exe" shows as "exe.txt").
+bool IsHidden(char32_t c)
+{
+    switch (c) {
+    case 0x061C: // arabic letter mark
+    case 0x200E: // left-to-right mark
+    case 0x200F: // right-to-left mark
+        return true;
+    default:
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069);
+    }
+}
+
+// The length of the piece of text at text[pos]: a whole UTF-8 character, or a
+// single byte that is not part of one.
+std::size_t PieceLength(std::string_view text, std::size_t pos)
+{
+    std::size_t end = pos;
+    return NextUtf8Character(text, end) ? end - pos : 1;
+}
+
+// The name without its hidden characters; bytes that are not valid UTF-8 stay
+// as they are. Each character is judged when its last byte comes in, at the
+// end of what is kept so far: a dropped character can join the stray bytes
+// before it with later ones ("\xE2\x80", a control, "\xAE" become U+202E),
+// and such a new character is judged the same way.
+std::string WithoutHidden(std::string_view name)
+{
+    std::string result;
+    for (char byte : name) {
+        result += byte;
+        // At most one ending of the kept text is a whole character, and no
+        // hidden character is longer than three bytes.
+        for (std::size_t length = 1; length <= 3 && length <= result.size(); ++length) {
+            std::size_t start = result.size() - length;
+            std::size_t end = start;
+            auto c = NextUtf8Character(result, end);
+            if (!c || end != result.size())
+                continue;
+            if (IsHidden(*c))
+                result.resize(start);
+            break;
+        }
+    }
+    return result;
+}
+
+// The longest start of the text within `limit` bytes that ends between two
+// characters.
+std::string_view PrefixWithin(std::string_view text, std::size_t limit)
+{
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t next = end + PieceLength(text, end);
+        if (next > limit)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
+// A name longer than the file system takes, shortened before its extension.
+std::string FittingName(std::string name)
+{
+    if (name.size() <= MaxNameBytes)
+        return name;
+    std::string extension;
+    auto dot = ExtensionStart(name);
+    if (dot != std::string::npos && name.size() - dot <= MaxKeptExtension) {
+        extension = name.substr(dot);
+        name.erase(dot);
+    }
+    return std::string(PrefixWithin(name, MaxNameBytes - extension.size())) + extension;
 }
 
 } // namespace
@@ -33,22 +118,7 @@ std::string PlainStoredName(std::string_view storedName, std::string_view contai
     if (separator != std::string_view::npos)
         storedName.remove_prefix(separator + 1);
 
-    std::string name;
-    // The name is UTF-8 here; C0 controls, DEL and the C1 controls
-    // (U+0080..U+009F, encoded as C2 80..C2 9F) are dropped.
-    for (std::size_t i = 0; i < storedName.size(); ++i) {
-        auto c = static_cast<unsigned char>(storedName[i]);
-        if (c < 0x20 || c == 0x7F)
-            continue;
-        if (c == 0xC2 && i + 1 < storedName.size()) {
-            auto next = static_cast<unsigned char>(storedName[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                ++i;
-                continue;
-            }
-        }
-        name += static_cast<char>(c);
-    }
+    std::string name = FittingName(WithoutHidden(storedName));
     if (IsUsable(name))
         return name;
 

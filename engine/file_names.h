@@ -11,6 +11,10 @@ std::string CodedFileNameFor(std::string_view path);
 
 // A name read from a container, reduced to a plain file name before it is
 // offered: only the text after the last "/" or "\", without control
-// characters. When nothing usable is left ("", ".", ".."), the container's
+// characters (C0, DEL, C1) and without the bidirectional controls that would
+// show it in another order than it has. A name longer than the 255 bytes a
+// Linux file system takes is shortened to fit, between two characters and
+// before its extension, which it keeps unless the extension alone is longer
+// than 64 bytes. When nothing usable is left ("", ".", ".."), the container's
 // own name without its extension is offered, or "file".
 std::string PlainStoredName(std::string_view storedName, std::string_view containerPath);

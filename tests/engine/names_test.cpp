@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <random>
+
 namespace {
 
 // glibc's own windows-1251 converter, as an independent reference.
@@ -63,11 +65,167 @@ TEST(StoredName, RoundTripsAnyNameAndStoresWindows1251Directly)
         {"raw\xFF\xFE.bin", "raw&#xDCFF;&#xDCFE;.bin"},
         {"a&#x41;b", "a&#x41;b"},
         {"c\xC2\x98", "c&#x98;"},
+        // An "&" is escaped only where it would start an escape.
+        {"a&#x4E2D;.txt", "a&#x26;#x4E2D;.txt"},
+        {"&#x26;", "&#x26;#x26;"},
+        {"&#xDCFF;", "&#x26;#xDCFF;"},
+        {"R&D.txt", "R&D.txt"},
+        {"a&#", "a&#"},
+        {"&#x4E2D", "&#x4E2D"},
+        {"&#x4e2d;", "&#x4e2d;"},
+        {"&#x4E2D\xFF;", "&#x4E2D&#xDCFF;;"},
+        {"&&#x4E2D;", "&&#x26;#x4E2D;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EncodeStoredName(c.name), c.stored);
         EXPECT_EQ(DecodeStoredName(c.stored), c.name);
+    }
+}
+
+TEST(StoredName, ReadsNamesOfOlderContainersAsBefore)
+{
+    // Containers written before "&" was escaped: their escapes still give the
+    // characters, and anything else that looks like one stays text.
+    const std::pair<std::string, std::string> cases[] = {
+        {"a&#x4E2D;.txt", "a中.txt"},
+        {"&#xDCFF;x", "\xFFx"},
+        {"&#xDC41;", "&#xDC41;"},
+        {"&#xD800;", "&#xD800;"},
+        {"&#x110000;", "&#x110000;"},
+        {"&#x0000041;", "&#x0000041;"},
+        {"&#x;", "&#x;"},
+        {"\xCE\xF2&#x26;", "От&"},
+    };
+    for (const auto& [stored, name] : cases)
+        EXPECT_EQ(DecodeStoredName(stored), name) << stored;
+}
+
+TEST(StoredName, AnyByteStringRoundTrips)
+{
+    // Random strings built mostly from the pieces of escapes, so that near
+    // and exact escapes, stray "&" and broken UTF-8 meet each other often.
+    const std::string pieces[] = {"&", "#", "x", ";", "&#x", "26", "4E2D", "DCFF", "DC41", "41", "0", "F",
+                                  "1F600", "a", ".", "я", "中", "\xC2\x98", "\xE2\x80", "\x98", "\xFF"};
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces));
+    std::uniform_int_distribution<int> length(0, 12);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    for (int round = 0; round < 20000; ++round) {
+        std::string name;
+        for (int n = length(random); n > 0; --n) {
+            const std::size_t i = pick(random);
+            if (i == std::size(pieces))
+                name += static_cast<char>(anyByte(random));
+            else
+                name += pieces[i];
+        }
+        const std::string stored = EncodeStoredName(name);
+        ASSERT_EQ(DecodeStoredName(stored), name) << "stored as " << stored;
+    }
+}
+
+// The UTF-8 of one code point.
+std::string Utf8Of(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string Repeat(std::string_view piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+TEST(PlainName, DropsBidirectionalControls)
+{
+    for (char32_t control : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E,
+                             0x200F, 0x061C}) {
+        SCOPED_TRACE(static_cast<unsigned>(control));
+        EXPECT_EQ(PlainStoredName("отчёт" + Utf8Of(control) + "txt.exe", "/c/x.coded"), "отчётtxt.exe");
+        EXPECT_EQ(PlainStoredName(Utf8Of(control), "/c/x.coded"), "x");
+    }
+}
+
+TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)
+{
+    // Neighbours of the controls, and a stray byte left as it is.
+    const std::string kept[] = {"a\u2010b", "a\u200Db", "a\u061Bb", "a\u00A0b", "a\xFF" "b"};
+    for (const auto& name : kept)
+        EXPECT_EQ(PlainStoredName(name, "/c/x.coded"), name);
+}
+
+TEST(PlainName, DroppingAControlMakesNoNewOne)
+{
+    // Without the control in between, the stray bytes around it would be U+202E.
+    EXPECT_EQ(PlainStoredName("a\xE2\x80\x01\xAEtxt.exe", "/c/x.coded"), "atxt.exe");
+    EXPECT_EQ(PlainStoredName("a\xE2\x80\xE2\x80\xAE\xAE" "b", "/c/x.coded"), "ab");
+    EXPECT_EQ(PlainStoredName("a" + Repeat("\xE2\x80", 3) + "\x01" + Repeat("\xAE", 3) + "b", "/c/x.coded"), "ab");
+    EXPECT_EQ(PlainStoredName("a\xC2\x1F\x85" "b", "/c/x.coded"), "ab");
+}
+
+TEST(PlainName, NoHiddenCharacterAndNoOverlongNameSurvives)
+{
+    // Random names of controls, their stray bytes and long runs.
+    const std::string pieces[] = {"\x01", "\x7F", "\xC2", "\x85", "\xE2", "\x80", "\x81", "\xAE", "\xA6",
+                                  "\xD8", "\x9C", "\u202E", "\u2067", "\u200F", "\u061C", "\xC2\x9F",
+                                  "a", ".", "я", "😀", Repeat("ю", 40), Repeat("b", 100)};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 16);
+    for (int round = 0; round < 20000; ++round) {
+        std::string stored;
+        for (int n = length(random); n > 0; --n)
+            stored += pieces[pick(random)];
+        const std::string offered = PlainStoredName(stored, "/c/x.coded");
+        ASSERT_LE(offered.size(), 255u) << stored;
+        for (std::size_t pos = 0; pos < offered.size();) {
+            auto c = NextUtf8Character(offered, pos);
+            if (!c) {
+                ++pos;
+                continue;
+            }
+            ASSERT_FALSE(*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || (*c >= 0x202A && *c <= 0x202E) ||
+                         (*c >= 0x2066 && *c <= 0x2069) || *c == 0x200E || *c == 0x200F || *c == 0x061C)
+                << "U+" << std::hex << static_cast<unsigned>(*c) << " in " << offered;
+        }
+    }
+}
+
+TEST(PlainName, ShortensWhatTheFileSystemCannotTake)
+{
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string offered;
+    } cases[] = {
+        {"300 bytes of Cyrillic", Repeat("я", 148) + ".txt", Repeat("я", 125) + ".txt"},
+        {"255 bytes fit", Repeat("a", 251) + ".txt", Repeat("a", 251) + ".txt"},
+        {"256 bytes", Repeat("a", 252) + ".txt", Repeat("a", 251) + ".txt"},
+        {"four-byte characters", Repeat("😀", 70) + ".txt", Repeat("😀", 62) + ".txt"},
+        {"no extension", Repeat("ж", 200), Repeat("ж", 127)},
+        {"only the last extension", Repeat("a", 300) + ".tar.gz", Repeat("a", 252) + ".gz"},
+        {"absurd extension", "a." + Repeat("я", 200), "a." + Repeat("я", 126)},
+        {"folders do not count", "/" + Repeat("d", 300) + "/" + Repeat("b", 10) + ".txt", Repeat("b", 10) + ".txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string offered = PlainStoredName(c.stored, "/c/x.coded");
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_LE(offered.size(), 255u);
     }
 }
 
