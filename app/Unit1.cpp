@@ -137,10 +137,13 @@ void TForm1::BuildClientArea()
     Label1->setObjectName("Label1");
     Label1->setGeometry(8, 24, 353, 33);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Both lines show file names, which are text and never markup.
+    Label1->setTextFormat(Qt::PlainText);
     Label2 = new QLabel(GroupBox1);
     Label2->setObjectName("Label2");
     Label2->setGeometry(8, 56, 85, 13);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label2->setTextFormat(Qt::PlainText);
     ProgressBar1 = new QProgressBar(GroupBox1);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setGeometry(2, 78, 365, 17);
@@ -185,7 +188,8 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    // Settings that cannot be saved must not keep the program from ending.
+    RunReportingExceptions([this] { FormClose(); });
     event->accept();
 }
 
@@ -224,31 +228,46 @@ template <typename Operation> void TForm1::RunOperation(Operation operation)
         bool& busy;
         ~Reset() { busy = false; }
     } reset{busy_};
-    operation(*operations_);
+    try {
+        operation(*operations_);
+    } catch (...) {
+        // A run cut short by an exception ends as a failed run does; the
+        // command reports the exception once the window takes commands again.
+        operations_->SetResultLine(std::string(Texts::Error));
+        throw;
+    }
 }
+
+// Every command runs through RunReportingExceptions: an exception ends the
+// command with an error box, never the program, and the window's state is put
+// back on the way out (RunOperation's blocker and busy flag).
 
 void TForm1::N3Click()
 {
-    if (busy_ || !OpenDialog1.Execute())
-        return;
-    Form2->exec();
+    RunReportingExceptions([this] {
+        if (busy_ || !OpenDialog1.Execute())
+            return;
+        Form2->exec();
+    });
 }
 
 void TForm1::N4Click()
 {
-    if (busy_ || !OpenDialog2.Execute())
-        return;
-    Form3->exec();
+    RunReportingExceptions([this] {
+        if (busy_ || !OpenDialog2.Execute())
+            return;
+        Form3->exec();
+    });
 }
 
 void TForm1::CheckBox1Click()
 {
-    HandOff(false, OpenDialog1);
+    RunReportingExceptions([this] { HandOff(false, OpenDialog1); });
 }
 
 void TForm1::CheckBox2Click()
 {
-    HandOff(true, OpenDialog2);
+    RunReportingExceptions([this] { HandOff(true, OpenDialog2); });
 }
 
 void TForm1::HandOff(bool decrypt, const FileDialog& source)
@@ -261,6 +280,11 @@ void TForm1::HandOff(bool decrypt, const FileDialog& source)
 }
 
 void TForm1::N8Click()
+{
+    RunReportingExceptions([this] { DeleteFiles(); });
+}
+
+void TForm1::DeleteFiles()
 {
     if (busy_ || !OpenDialog3.Execute())
         return;
@@ -289,20 +313,20 @@ void TForm1::N8Click()
 
 void TForm1::N6Click()
 {
-    close();
+    RunReportingExceptions([this] { close(); });
 }
 
 void TForm1::N11Click()
 {
-    Messages().ShowPlain(HelpText());
+    RunReportingExceptions([] { Messages().ShowPlain(HelpText()); });
 }
 
 void TForm1::N2Click()
 {
-    Messages().ShowPlain(ReliabilityText());
+    RunReportingExceptions([] { Messages().ShowPlain(ReliabilityText()); });
 }
 
 void TForm1::N10Click()
 {
-    Messages().ShowPlain(AboutText());
+    RunReportingExceptions([] { Messages().ShowPlain(AboutText()); });
 }

@@ -82,6 +82,8 @@ private:
     void BuildClientArea();
     // Folds the accepted password and runs ProcessFile on the dialog's file.
     void HandOff(bool decrypt, const FileDialog& source);
+    // Asks for the files to wipe and wipes them (the Delete command).
+    void DeleteFiles();
     // Runs one engine operation with the window closed to commands.
     template <typename Operation> void RunOperation(Operation operation);
 

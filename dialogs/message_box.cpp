@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <span>
 #include <utility>
@@ -239,4 +240,16 @@ MessageBoxes& Messages()
 MessageBoxes* SetMessageBoxes(MessageBoxes* replacement)
 {
     return std::exchange(installedReplacement, replacement);
+}
+
+void RunReportingExceptions(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        Messages().ShowError(
+            QStringLiteral("Ошибка!\rОперация прервана: %1").arg(QString::fromUtf8(error.what())));
+    } catch (...) {
+        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана."));
+    }
 }

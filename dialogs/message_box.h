@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The answers a message box can give. Error and plain boxes only ever answer
 // Ok; a warning question answers Yes or No, and the four-button form also
 // NoToAll or YesToAll.
@@ -46,3 +48,9 @@ MessageBoxes& Messages();
 // it alive while installed); nullptr restores the widget boxes. Returns the
 // replacement installed before, or nullptr.
 MessageBoxes* SetMessageBoxes(MessageBoxes* replacement);
+
+// Runs one of the program's commands. An exception escaping it ends only the
+// command: it is reported in an error box, "Ошибка!\rОперация прервана: " and
+// the reason (or without a reason when the exception gives none), and the
+// program goes on.
+void RunReportingExceptions(const std::function<void()>& command);

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <exception>
 
 PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int clientHeight)
     : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -89,17 +88,13 @@ void PasswordDialog::CheckBox1Click()
 
 void PasswordDialog::Button1Click()
 {
-    try {
+    RunReportingExceptions([this] {
         Password = MaskEdit1->PasswordBytes();
         PasswordAccepted = true;
         hide();
         if (HandOff)
             HandOff();
-    } catch (const std::exception& error) {
-        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана: %1").arg(QString::fromUtf8(error.what())));
-    } catch (...) {
-        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана."));
-    }
+    });
     close();
 }
 
