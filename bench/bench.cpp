@@ -3,6 +3,7 @@
 // on the disk to measure (files are made in the current folder and removed).
 #include "coded_file.h"
 #include "keystream.h"
+#include "keystream_check.h"
 #include "main_window_ops.h"
 #include "shared_state.h"
 #include "wipe.h"
@@ -92,6 +93,18 @@ int main(int argc, char** argv)
         generatorRate = std::max(generatorRate, megabytes / Seconds(start));
     }
     std::printf("keystream alone:   %8.1f MB/s   (%u)\n", generatorRate, sink & 1);
+
+    // What a run spends once, before its first byte, on making sure the x87
+    // computes the keystream right.
+    constexpr int Checks = 10000;
+    bool checksPassed = true;
+    auto checksStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < Checks; ++i) {
+        ExtendedPrecisionScope scope;
+        checksPassed = KeystreamSelfCheck() && checksPassed;
+    }
+    std::printf("self-check:        %8.2f us     per run (%s)\n", Seconds(checksStart) / Checks * 1e6,
+                checksPassed ? "passed" : "FAILED");
 
     MakeFile(plain, bytes);
     const long residentBefore = PeakResidentKiB();

@@ -4,6 +4,7 @@
 #include "file_io.h"
 #include "file_names.h"
 #include "keystream.h"
+#include "keystream_check.h"
 #include "main_window_ops.h"
 #include "shared_state.h"
 #include "texts.h"
@@ -254,6 +255,13 @@ void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
 {
     if (Password.size() > static_cast<std::size_t>(BlockSize)) {
         window.ShowError(Texts::PasswordTooLong(BlockSize));
+        return;
+    }
+    // The x87 must compute the keystream exactly, or the "container" would
+    // not be enciphered at all; the check costs less than a microsecond.
+    ExtendedPrecisionScope precision;
+    if (!KeystreamSelfCheck()) {
+        window.ShowError(std::string(Texts::GeneratorFault));
         return;
     }
     int error = 0;

@@ -7,7 +7,9 @@
 
 // The keystream generator. Its whole state is the shared KeyState (a double);
 // every step is computed in x87 extended precision (64-bit significand,
-// round-to-nearest-even), so the byte stream is the same on every x86 build.
+// round-to-nearest-even), so the byte stream is the same on every x86 build,
+// provided the x87 unit is set that way: a run makes sure of it with the
+// scope and the self-check in keystream_check.h.
 
 #if !(defined(__x86_64__) || defined(__i386__))
 #error "Ulmavex needs the x87 80-bit long double: on this machine the keystream (and so every .coded file) would differ."
@@ -21,19 +23,30 @@ static_assert(std::numeric_limits<long double>::radix == 2 &&
 // The four constants fix the format of every .coded file: never change them.
 //
 // FoldFactor < 1 keeps the folded state bounded, whatever the password's
-// length: 0 <= KeyState < 255 / (1 - FoldFactor) < 832. It is ln 2, a number
-// with no small-integer polynomial relation, so short passwords that differ in
-// a few bytes cannot fold to the same state (with the golden ratio, say,
-// "abc" and "bcb" would). Bytes further back than about 110 positions from the
-// end of a password fall below the state's precision and no longer matter.
+// length: 0 <= KeyState < 255 / (1 - FoldFactor) < 832. It is ln 2, which is
+// transcendental: no polynomial with integer coefficients vanishes at it, so
+// in exact arithmetic two different passwords fold to the same value only when
+// one is the other with zero bytes in front. A root of a small such
+// polynomial would not do: 1/phi ~ 0.618, the reciprocal of the golden ratio,
+// satisfies f^2 + f = 1, and "abc" and "bcb" would fold to the very same
+// double.
+//
+// A byte's weight shrinks by FoldFactor with every byte after it, until a
+// change to it is lost in the rounding of the state. Measured on random
+// 256-byte passwords: every change to one of the last 80 bytes altered the
+// state; further back, a change by one was lost more and more often (half the
+// time at 86 positions from the end), a change to a random value half the time
+// at about 97, and more than 99% of the time from 110 on. So only the last 85
+// to 100 or so bytes of a password really count.
 inline constexpr long double FoldFactor = 0.693147180559945309417232121458176568L;
 //
 // One step maps s in [0, 1] to frac(StateStretch * sqrt(StateScale * s + StateOffset)).
 // The argument of the square root lies in [sqrt 2, 999.2], so t stays between
 // 61 and 1624: below 2048, which leaves the fractional part all 53 bits of a
-// double. The map's slope there is between 810 and 18000, so nearby states
-// separate at once and no step can settle on a fixed point. From a folded
-// state (at most 832) the first t is below 47000, still keeping 48 bits.
+// double. The map's slope, StateStretch^2 * StateScale / (2 t), is therefore
+// between 810.75 (s = 1) and 21550.3 (s = 0), so nearby states separate at
+// once and no step can settle on a fixed point. From a folded state (at most
+// 832) the first t is below 47000, still keeping 48 bits.
 // Nothing can overflow, divide by zero, underflow or take the root of a
 // negative number.
 inline constexpr float StateScale = 997.77f;
@@ -45,7 +58,8 @@ inline constexpr float StateStretch = 51.37f;
 // password far inside one BlockSize buffer.
 inline constexpr int MaxPasswordLength = 256;
 
-// Sets KeyState from the password's bytes (taken as 0..255).
+// Sets KeyState from the password's bytes (taken as 0..255), in extended
+// precision rounding to nearest whatever mode the caller left the x87 in.
 void FoldPassword(std::string_view password);
 
 // Advances KeyState by one step and returns KeyByteOf(KeyState); callers use

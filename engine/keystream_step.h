@@ -13,7 +13,10 @@ namespace keystream_detail {
 // Adding 1.5 * 2^63 to a long double of magnitude below 2^62 puts the sum where
 // the spacing of long doubles is exactly 1, so the addition itself rounds to an
 // integer, ties to even; subtracting it again is exact. This is the x87's own
-// round-to-nearest without a library call or a change of rounding mode.
+// round-to-nearest without a library call or a change of rounding mode. It
+// holds only with the unit at 64-bit precision and rounding to nearest: at
+// 53-bit precision the sum lands on a multiple of 2048 instead, and the state
+// goes negative and then NaN within a few steps.
 inline constexpr long double RoundingShift = 0x1.8p63L;
 
 inline long double RoundToEven(long double x)

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "keystream.h"
+#include "keystream_check.h"
 #include "main_window_ops.h"
 #include "shared_state.h"
 #include "texts.h"
@@ -87,6 +88,11 @@ std::optional<File> OpenToOverwrite(MainWindowOps& window, const std::string& pa
 
 void WipeFile(MainWindowOps& window, const std::string& path)
 {
+    ExtendedPrecisionScope precision;
+    if (!KeystreamSelfCheck()) {
+        window.ShowError(std::string(Texts::GeneratorFault));
+        return;
+    }
     auto file = OpenToOverwrite(window, path);
     if (!file)
         return;
@@ -105,6 +111,11 @@ void WipeFile(MainWindowOps& window, const std::string& path)
 
 void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus& seen)
 {
+    ExtendedPrecisionScope precision;
+    if (!KeystreamSelfCheck()) {
+        window.ShowError(std::string(Texts::GeneratorFault));
+        return;
+    }
     const auto entry = EntryStatus(path);
     if (entry && entry->IsSymbolicLink()) {
         window.ShowError(Texts::IsSymbolicLink(path));

@@ -1,4 +1,5 @@
 #include "coded_file_fixture.h"
+#include "x87_control.h"
 #include "keystream.h"
 #include "shared_state.h"
 #include "test_files.h"
@@ -383,6 +384,31 @@ TEST_F(CodedFile, ReportsSizesOfLargeFilesWithoutOverflow)
     std::filesystem::resize_file(source, 5ll * 1024 * 1024 * 1024 + 2048);
     Encrypt(source, std::nullopt);
     EXPECT_EQ(window.status, "Шифрование файла big.img\rРазмер: 5242882 КБ.");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CodedFile, EnciphersRightWhateverX87ModeTheCallerLeft)
+{
+    const std::string data = SampleBytes(250000);
+    WriteBytes(dir / "a.txt", data);
+    const std::string expected = ExpectedContainer("pass", "a.txt", data);
+    for (const auto& mode : WrongModes) {
+        SCOPED_TRACE(mode.name);
+        window = FakeMainWindow();
+        const std::uint16_t callers = WithMode(X87ControlWord(), mode.precisionAndRounding);
+        {
+            ControlWordOverride wrong(callers);
+            Encrypt(dir / "a.txt", dir / "a.coded");
+            Decrypt(dir / "a.coded", dir / "back.txt");
+            EXPECT_EQ(X87ControlWord(), callers) << "the caller's mode comes back";
+        }
+        EXPECT_TRUE(window.boxes.empty());
+        EXPECT_TRUE(ReadBytes(dir / "a.coded") == expected);
+        EXPECT_TRUE(ReadBytes(dir / "back.txt") == data);
+    }
 }
 
 } // namespace

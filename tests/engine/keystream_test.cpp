@@ -1,5 +1,7 @@
 #include "keystream.h"
+#include "keystream_check.h"
 #include "keystream_oracle.h"
+#include "x87_control.h"
 #include "shared_state.h"
 
 #include <algorithm>
@@ -84,29 +86,64 @@ TEST(Keystream, MatchesAnIndependentExtendedPrecisionOracle)
     }
 }
 
-TEST(Keystream, MatchesTheRecordedVectors)
+// One line of keystream_vectors.txt, or what the generator gives for its
+// password: the folded state's bits, bytes 0..32 and bytes 100000..100016.
+struct VectorLine {
+    std::string password;
+    std::uint64_t state = 0;
+    std::string first, later;
+};
+
+std::vector<VectorLine> RecordedVectors()
 {
+    std::vector<VectorLine> vectors;
     std::ifstream file(KEYSTREAM_VECTORS);
-    ASSERT_TRUE(file) << KEYSTREAM_VECTORS;
     std::string line;
-    int checked = 0;
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream fields(line);
-        std::string passwordHex, stateHex, firstHex, laterHex;
-        fields >> passwordHex >> stateHex >> firstHex >> laterHex;
+        std::string passwordHex, stateHex;
+        VectorLine v;
+        fields >> passwordHex >> stateHex >> v.first >> v.later;
         if (passwordHex == "-")
             passwordHex.clear();
-        SCOPED_TRACE(line.substr(0, 40));
-        FoldPassword(FromHex(passwordHex));
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::stoull(stateHex, nullptr, 16));
-        EXPECT_EQ(ToHex(Draw(32)), firstHex);
-        Draw(100000 - 32);
-        EXPECT_EQ(ToHex(Draw(16)), laterHex);
-        ++checked;
+        v.password = FromHex(passwordHex);
+        v.state = std::stoull(stateHex, nullptr, 16);
+        vectors.push_back(v);
     }
-    EXPECT_GT(checked, 0);
+    return vectors;
+}
+
+VectorLine Generate(const std::string& password)
+{
+    VectorLine v;
+    v.password = password;
+    FoldPassword(password);
+    v.state = std::bit_cast<std::uint64_t>(KeyState);
+    v.first = ToHex(Draw(32));
+    Draw(100000 - 32);
+    v.later = ToHex(Draw(16));
+    return v;
+}
+
+void ExpectTheRecordedVectors()
+{
+    const auto recorded = RecordedVectors();
+    ASSERT_FALSE(recorded.empty()) << KEYSTREAM_VECTORS;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        const auto& r = recorded[i];
+        SCOPED_TRACE("vector " + std::to_string(i + 1));
+        const auto generated = Generate(r.password);
+        EXPECT_EQ(generated.state, r.state);
+        EXPECT_EQ(generated.first, r.first);
+        EXPECT_EQ(generated.later, r.later);
+    }
+}
+
+TEST(Keystream, MatchesTheRecordedVectors)
+{
+    ExpectTheRecordedVectors();
 }
 
 TEST(Keystream, FoldingResetsTheStateAndRepeatsTheStream)
@@ -243,6 +280,64 @@ TEST(Keystream, RunsOnTheX87InExtendedPrecisionRoundingToNearest)
     asm volatile("fnstcw %0" : "=m"(control));
     EXPECT_EQ((control >> 8) & 3, 3) << "precision control is not 64-bit";
     EXPECT_EQ((control >> 10) & 3, 0) << "rounding is not to nearest";
+}
+
+// A state a run could be in when it calls the check, which must hand it back.
+constexpr double CallersState = 0.3183098861837907;
+
+TEST(KeystreamCheck, FailsAndTheStreamIsWrongOutsideExtendedPrecisionToNearest)
+{
+    const auto recorded = RecordedVectors();
+    ASSERT_FALSE(recorded.empty()) << KEYSTREAM_VECTORS;
+    for (const auto& mode : WrongModes) {
+        SCOPED_TRACE(mode.name);
+        ControlWordOverride wrong(WithMode(X87ControlWord(), mode.precisionAndRounding));
+        KeyState = CallersState;
+        EXPECT_FALSE(KeystreamSelfCheck());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::bit_cast<std::uint64_t>(CallersState));
+        for (const auto& r : recorded) {
+            FoldPassword(r.password);
+            EXPECT_NE(ToHex(Draw(32)), r.first);
+        }
+    }
+}
+
+TEST(KeystreamCheck, ScopeRestoresTheStreamAndThenTheCallersControlWord)
+{
+    for (const auto& mode : WrongModes) {
+        SCOPED_TRACE(mode.name);
+        const std::uint16_t callers = WithMode(X87ControlWord(), mode.precisionAndRounding);
+        ControlWordOverride wrong(callers);
+        {
+            ExtendedPrecisionScope scope;
+            EXPECT_EQ(X87ControlWord(), WithMode(callers, Extended64ToNearest));
+            KeyState = CallersState;
+            EXPECT_TRUE(KeystreamSelfCheck());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::bit_cast<std::uint64_t>(CallersState));
+            ExpectTheRecordedVectors();
+        }
+        EXPECT_EQ(X87ControlWord(), callers);
+    }
+}
+
+TEST(KeystreamCheck, ScopeKeepsTheCallersExceptionMasks)
+{
+    // Denormal-operand and zero-divide exceptions unmasked, 53-bit precision,
+    // rounding up. No x87 arithmetic runs while they are unmasked, and the
+    // flags are cleared first so that no earlier one can fire.
+    asm volatile("fnclex");
+    const std::uint16_t callers = WithMode(static_cast<std::uint16_t>(X87ControlWord() & ~0x0006), 0x0A00);
+    std::uint16_t inside = 0, after = 0;
+    {
+        ControlWordOverride unusual(callers);
+        {
+            ExtendedPrecisionScope scope;
+            inside = X87ControlWord();
+        }
+        after = X87ControlWord();
+    }
+    EXPECT_EQ(inside, WithMode(callers, Extended64ToNearest));
+    EXPECT_EQ(after, callers);
 }
 
 } // namespace

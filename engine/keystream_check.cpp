@@ -1,0 +1,62 @@
+#include "keystream_check.h"
+
+#include "shared_state.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace {
+
+// x87 control word: bits 8-9 choose the precision (3: 64-bit significand),
+// bits 10-11 the rounding (0: to nearest, ties to even).
+constexpr std::uint16_t PrecisionAndRoundingBits = 0x0F00;
+constexpr std::uint16_t ExtendedPrecisionToNearest = 0x0300;
+
+std::uint16_t ControlWord()
+{
+    std::uint16_t word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+// The "memory" clobber keeps loads and stores of values on their side of the
+// change.
+void SetControlWord(std::uint16_t word)
+{
+    asm volatile("fldcw %0" : : "m"(word) : "memory");
+}
+
+// The first 16 key bytes for "password", as recorded in
+// tests/engine/keystream_vectors.txt (which the tests hold against an MPFR
+// model of the generator).
+constexpr std::string_view CheckPassword = "password";
+constexpr unsigned char CheckBytes[16] = {0xb0, 0xfd, 0x32, 0x44, 0x50, 0xfe, 0x49, 0xcf,
+                                          0x12, 0xec, 0x36, 0xfe, 0x81, 0xbe, 0xa0, 0x73};
+
+} // namespace
+
+ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(ControlWord())
+{
+    SetControlWord(static_cast<std::uint16_t>((saved_ & ~PrecisionAndRoundingBits) | ExtendedPrecisionToNearest));
+}
+
+ExtendedPrecisionScope::~ExtendedPrecisionScope()
+{
+    SetControlWord(saved_);
+}
+
+bool KeystreamSelfCheck()
+{
+    const double callersState = KeyState;
+    FoldPassword(CheckPassword);
+    // Hidden from the compiler: knowing the folded state, it could work the
+    // bytes out itself, in full precision whatever the unit is set to, and
+    // the check would prove nothing.
+    asm volatile("" : "+m"(KeyState));
+    // Drawn from zeros through the loop that enciphers the contents.
+    unsigned char bytes[sizeof CheckBytes] = {};
+    XorKeyStream(bytes, sizeof bytes);
+    KeyState = callersState;
+    return std::equal(bytes, bytes + sizeof bytes, CheckBytes);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "keystream.h"
+
+#include <cstdint>
+
+// The keystream is only right when the x87 unit computes with a 64-bit
+// significand and rounds to nearest-even. That is the power-on state and what
+// Linux starts every program with, but a library, a host program, an emulator
+// or valgrind can lower the precision or change the rounding, and then the
+// state goes wrong within a byte or two (at 53-bit precision it turns into
+// NaN and every key byte is 0). A run therefore puts the unit into the right
+// mode first and then makes sure the generator gives its known answer.
+
+// For its lifetime, the calling thread's x87 unit computes with a 64-bit
+// significand and rounds to nearest; every other bit of the control word,
+// the exception masks among them, stays as the caller had it. The caller's
+// whole control word comes back on destruction. SSE's MXCSR is left alone:
+// long double arithmetic and the conversions between double and long double
+// all run on the x87.
+class ExtendedPrecisionScope {
+public:
+    [[nodiscard]] ExtendedPrecisionScope();
+    ~ExtendedPrecisionScope();
+    ExtendedPrecisionScope(const ExtendedPrecisionScope&) = delete;
+    ExtendedPrecisionScope& operator=(const ExtendedPrecisionScope&) = delete;
+
+private:
+    std::uint16_t saved_;
+};
+
+// Folds a fixed password, draws 16 key bytes and compares them with their
+// recorded values; true when all match. It tests the unit as it is set when
+// called, so a run calls it once, at its start, inside the
+// ExtendedPrecisionScope that covers the run. KeyState is left exactly as it
+// was.
+[[nodiscard]] bool KeystreamSelfCheck();
