@@ -114,7 +114,7 @@ std::optional<AtomicOutputFile> CreateDestination(MainWindowOps& window, const F
     return out;
 }
 
-enum class CopyOutcome { Complete, ReadFailed, WriteFailed };
+enum class CopyOutcome { Complete, ReadFailed, WriteFailed, Stopped };
 
 // Streams the rest of the source through the keystream into the destination,
 // one block at a time, up to the source's end. `expected` is the number of
@@ -135,6 +135,8 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
         done += n;
         window.StepProgress();
         window.YieldToWindowSystem();
+        if (window.StopRequested())
+            return CopyOutcome::Stopped;
     }
     // A source that grew since it was measured is not complete in the output.
     if (done != expected || in.Read(buffer, 1) != 0)
@@ -154,6 +156,11 @@ bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigne
         return false;
     case CopyOutcome::WriteFailed:
         FailWriting(window, destinationPath, out.Error());
+        return false;
+    case CopyOutcome::Stopped:
+        // The unfinished output goes with `out`; the source is never wiped.
+        window.SetResultLine(std::string(Texts::Stopped));
+        window.SetProgressPosition(0);
         return false;
     case CopyOutcome::Complete:
         break;

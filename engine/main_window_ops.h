@@ -45,4 +45,8 @@ public:
     // Serves the window system between blocks: never waits for user input and
     // never lets a second command start.
     virtual void YieldToWindowSystem() = 0;
+
+    // Whether the user asked, during the last yield or before, to stop the
+    // run; the engine asks after every block.
+    virtual bool StopRequested() const { return false; }
 };

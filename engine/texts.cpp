@@ -121,6 +121,12 @@ std::string ReplacedDuringWipe(std::string_view path)
                  "Он перезаписан, но не удален."});
 }
 
+std::string WipeStopped(std::string_view path)
+{
+    return Join({"Удаление файла ", FileNameOf(path), " остановлено.\r",
+                 "Файл перезаписан частично и не удален."});
+}
+
 std::string PasswordTooLong(std::int64_t maximumBytes)
 {
     return Join({"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ",

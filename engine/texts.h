@@ -10,6 +10,7 @@ namespace Texts {
 inline constexpr std::string_view Done = "Готово";
 inline constexpr std::string_view Error = "Ошибка";
 inline constexpr std::string_view WrongPassword = "Неверный пароль!";
+inline constexpr std::string_view Stopped = "Остановлено";
 
 // The last component of a path.
 std::string FileNameOf(std::string_view path);
@@ -36,6 +37,7 @@ std::string SourceChanged(std::string_view path);
 std::string IsSymbolicLink(std::string_view path);
 std::string HasOtherNames(std::string_view path);
 std::string ReplacedDuringWipe(std::string_view path);
+std::string WipeStopped(std::string_view path);
 
 std::string PasswordTooLong(std::int64_t maximumBytes);
 inline constexpr std::string_view GeneratorFault =

@@ -13,13 +13,14 @@
 
 namespace {
 
-// One overwrite pass from the file's first byte; false when the file could
-// not be examined, written or synced.
-bool OverwritePass(MainWindowOps& window, const std::string& path, File& file, unsigned char* pattern)
+enum class PassOutcome { Done, Failed, Stopped };
+
+// One overwrite pass from the file's first byte.
+PassOutcome OverwritePass(MainWindowOps& window, const std::string& path, File& file, unsigned char* pattern)
 {
     const auto status = file.Status();
     if (!status)
-        return false;
+        return PassOutcome::Failed;
     const std::int64_t size = status->size;
 
     window.SetStatusLine(Texts::WipingStatus(path, size));
@@ -35,13 +36,15 @@ bool OverwritePass(MainWindowOps& window, const std::string& path, File& file, u
     const std::int64_t rest = size % BlockSize;
     for (std::int64_t i = 0; i < blocks; ++i) {
         if (!file.WriteAllAt(pattern, static_cast<std::size_t>(BlockSize), i * BlockSize))
-            return false;
+            return PassOutcome::Failed;
         window.StepProgress();
         window.YieldToWindowSystem();
+        if (window.StopRequested())
+            return PassOutcome::Stopped;
     }
     if (rest > 0 && !file.WriteAllAt(pattern, static_cast<std::size_t>(rest), blocks * BlockSize))
-        return false;
-    return file.Sync();
+        return PassOutcome::Failed;
+    return file.Sync() ? PassOutcome::Done : PassOutcome::Failed;
 }
 
 // The passes and the deletion, through the one open descriptor.
@@ -49,8 +52,18 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file, const 
 {
     std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
     for (int pass = 0; pass < WipePasses; ++pass) {
-        if (!OverwritePass(window, path, file, pattern.get())) {
+        switch (OverwritePass(window, path, file, pattern.get())) {
+        case PassOutcome::Done:
+            break;
+        case PassOutcome::Failed:
             window.ShowError(Texts::CannotWipe(path));
+            return;
+        case PassOutcome::Stopped:
+            // What was written stays written, as after a failure; the file
+            // keeps its name.
+            window.SetProgressPosition(0);
+            window.ShowError(Texts::WipeStopped(path));
+            window.SetResultLine(std::string(Texts::Stopped));
             return;
         }
     }

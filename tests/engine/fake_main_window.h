@@ -34,6 +34,8 @@ public:
     std::deque<bool> questionAnswers;
     // Runs at every yield, with the number of yields so far (from 1).
     std::function<void(int)> onYield;
+    // What StopRequested answers; a test sets it from onYield.
+    bool stopRequested = false;
 
     // Record
     std::string status;
@@ -115,6 +117,7 @@ public:
         questionAnswers.pop_front();
         return answer;
     }
+    bool StopRequested() const override { return stopRequested; }
     void YieldToWindowSystem() override
     {
         ++yields;
