@@ -4,6 +4,7 @@
 #include "coded_file.h"
 #include "keystream.h"
 #include "keystream_check.h"
+#include "keystream_portable.h"
 #include "main_window_ops.h"
 #include "shared_state.h"
 #include "wipe.h"
@@ -83,16 +84,35 @@ int main(int argc, char** argv)
     // Each figure is the best of three runs, which filters out the noise of
     // a shared machine.
     constexpr int Runs = 3;
-    double generatorRate = 0;
-    unsigned sink = 0;
-    for (int run = 0; run < Runs; ++run) {
-        FoldPassword("benchmark");
-        auto start = std::chrono::steady_clock::now();
-        for (std::int64_t i = 0; i < bytes; ++i)
-            sink += static_cast<unsigned>(NextKeyByte());
-        generatorRate = std::max(generatorRate, megabytes / Seconds(start));
-    }
-    std::printf("keystream alone:   %8.1f MB/s   (%u)\n", generatorRate, sink & 1);
+    // The keystream XORed into one BlockSize buffer, as a run does, through
+    // each step this build has.
+    std::printf("keystream step in use: %s\n", KeystreamStepChoice);
+    std::vector<unsigned char> block(static_cast<std::size_t>(BlockSize));
+    auto streamRate = [&](auto xorBlock) {
+        double best = 0;
+        for (int run = 0; run < Runs; ++run) {
+            FoldPassword("benchmark");
+            auto start = std::chrono::steady_clock::now();
+            for (std::int64_t done = 0; done < bytes; done += BlockSize)
+                xorBlock(block.data(), block.size());
+            best = std::max(best, megabytes / Seconds(start));
+        }
+        return best;
+    };
+    const double portableRate = streamRate([](unsigned char* data, std::size_t size) {
+        PortableXorKeyStream(KeyState, data, size);
+    });
+    double generatorRate = portableRate;
+#if ULMAVEX_X87_STEP
+    const double x87Rate = streamRate([](unsigned char* data, std::size_t size) {
+        keystream_detail::X87XorKeyStream(KeyState, data, size);
+    });
+    std::printf("keystream, x87:     %8.1f MB/s\n", x87Rate);
+    std::printf("keystream, integer: %8.1f MB/s   (%.2f of the x87)\n", portableRate, portableRate / x87Rate);
+    generatorRate = x87Rate;
+#else
+    std::printf("keystream, integer: %8.1f MB/s\n", portableRate);
+#endif
 
     // What a run spends once, before its first byte, on making sure the x87
     // computes the keystream right.

@@ -6,19 +6,36 @@
 #include <string_view>
 
 // The keystream generator. Its whole state is the shared KeyState (a double);
-// every step is computed in x87 extended precision (64-bit significand,
-// round-to-nearest-even), so the byte stream is the same on every x86 build,
-// provided the x87 unit is set that way: a run makes sure of it with the
-// scope and the self-check in keystream_check.h.
+// every step is computed in extended precision (64-bit significand,
+// round-to-nearest-even, each operation rounded on its own), so the byte
+// stream is the same on every machine.
+//
+// Two implementations compute it, bit for bit alike:
+//  - on x86, the x87 unit's own long double arithmetic, the faster of the
+//    two, right only while the unit is set to 64-bit precision and rounding
+//    to nearest: a run makes sure of that with the scope and the self-check
+//    in keystream_check.h;
+//  - everywhere, plain integer arithmetic (keystream_portable.h). On x86 a
+//    run falls back to it when the x87 fails its check (an emulator or
+//    valgrind, which compute long doubles with less precision); elsewhere it
+//    is the only one.
 
-#if !(defined(__x86_64__) || defined(__i386__))
-#error "Ulmavex needs the x87 80-bit long double: on this machine the keystream (and so every .coded file) would differ."
-#endif
+#if defined(__x86_64__) || defined(__i386__)
+#define ULMAVEX_X87_STEP 1
 static_assert(std::numeric_limits<long double>::radix == 2 &&
                   std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
-              "Ulmavex needs long double to be the x87 80-bit extended format "
-              "(64-bit significand); build for x86 with the default long double.");
+              "Ulmavex's x87 keystream needs long double to be the x87 80-bit extended "
+              "format (64-bit significand); build with the default long double.");
+#else
+#define ULMAVEX_X87_STEP 0
+#endif
+
+// Which implementation this build uses by default, and why: for the
+// benchmark's report.
+inline constexpr const char* KeystreamStepChoice =
+    ULMAVEX_X87_STEP ? "x87 (this processor has it; the integer step is the fallback)"
+                     : "integer (this processor has no x87)";
 
 // The four constants fix the format of every .coded file: never change them.
 //
@@ -58,8 +75,7 @@ inline constexpr float StateStretch = 51.37f;
 // password far inside one BlockSize buffer.
 inline constexpr int MaxPasswordLength = 256;
 
-// Sets KeyState from the password's bytes (taken as 0..255), in extended
-// precision rounding to nearest whatever mode the caller left the x87 in.
+// Sets KeyState from the password's bytes (taken as 0..255).
 void FoldPassword(std::string_view password);
 
 // Advances KeyState by one step and returns KeyByteOf(KeyState); callers use

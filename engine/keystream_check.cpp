@@ -8,6 +8,9 @@
 
 namespace {
 
+bool PortableForced = false;
+
+#if ULMAVEX_X87_STEP
 // x87 control word: bits 8-9 choose the precision (3: 64-bit significand),
 // bits 10-11 the rounding (0: to nearest, ties to even).
 constexpr std::uint16_t PrecisionAndRoundingBits = 0x0F00;
@@ -26,6 +29,7 @@ void SetControlWord(std::uint16_t word)
 {
     asm volatile("fldcw %0" : : "m"(word) : "memory");
 }
+#endif
 
 // The first 16 key bytes for "password", as recorded in
 // tests/engine/keystream_vectors.txt (which the tests hold against an MPFR
@@ -34,19 +38,8 @@ constexpr std::string_view CheckPassword = "password";
 constexpr unsigned char CheckBytes[16] = {0xb0, 0xfd, 0x32, 0x44, 0x50, 0xfe, 0x49, 0xcf,
                                           0x12, 0xec, 0x36, 0xfe, 0x81, 0xbe, 0xa0, 0x73};
 
-} // namespace
-
-ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(ControlWord())
-{
-    SetControlWord(static_cast<std::uint16_t>((saved_ & ~PrecisionAndRoundingBits) | ExtendedPrecisionToNearest));
-}
-
-ExtendedPrecisionScope::~ExtendedPrecisionScope()
-{
-    SetControlWord(saved_);
-}
-
-bool KeystreamSelfCheck()
+// Whether the step in use gives the recorded bytes.
+bool StepInUseGivesTheKnownAnswer()
 {
     const double callersState = KeyState;
     FoldPassword(CheckPassword);
@@ -59,4 +52,38 @@ bool KeystreamSelfCheck()
     XorKeyStream(bytes, sizeof bytes);
     KeyState = callersState;
     return std::equal(bytes, bytes + sizeof bytes, CheckBytes);
+}
+
+} // namespace
+
+#if ULMAVEX_X87_STEP
+ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(ControlWord())
+{
+    SetControlWord(static_cast<std::uint16_t>((saved_ & ~PrecisionAndRoundingBits) | ExtendedPrecisionToNearest));
+}
+
+ExtendedPrecisionScope::~ExtendedPrecisionScope()
+{
+    SetControlWord(saved_);
+}
+#else
+ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(0) {}
+
+ExtendedPrecisionScope::~ExtendedPrecisionScope() = default;
+#endif
+
+bool KeystreamSelfCheck()
+{
+#if ULMAVEX_X87_STEP
+    PortableStepInUse = false;
+    if (!PortableForced && StepInUseGivesTheKnownAnswer())
+        return true;
+#endif
+    PortableStepInUse = true;
+    return StepInUseGivesTheKnownAnswer();
+}
+
+void ForcePortableStep(bool force)
+{
+    PortableForced = force;
 }

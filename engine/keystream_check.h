@@ -18,6 +18,7 @@
 // whole control word comes back on destruction. SSE's MXCSR is left alone:
 // long double arithmetic and the conversions between double and long double
 // all run on the x87.
+// Where the build has no x87, the scope does nothing.
 class ExtendedPrecisionScope {
 public:
     [[nodiscard]] ExtendedPrecisionScope();
@@ -29,9 +30,14 @@ private:
     std::uint16_t saved_;
 };
 
-// Folds a fixed password, draws 16 key bytes and compares them with their
-// recorded values; true when all match. It tests the unit as it is set when
-// called, so a run calls it once, at its start, inside the
-// ExtendedPrecisionScope that covers the run. KeyState is left exactly as it
-// was.
+// Chooses the implementation for the coming run and proves it: the x87 step
+// where this build has it and, drawn through it, a fixed password's first 16
+// key bytes equal their recorded values; otherwise the integer step, checked
+// the same way. False only when the chosen step also gives a wrong answer.
+// It tests the x87 as it is set when called, so a run calls it once, at its
+// start, inside the ExtendedPrecisionScope that covers the run. KeyState is
+// left exactly as it was.
 [[nodiscard]] bool KeystreamSelfCheck();
+
+// Makes every later check pass over the x87 as if it had failed (tests).
+void ForcePortableStep(bool force);

@@ -2,12 +2,18 @@
 
 // Inline part of keystream.h: one generator step.
 
+#include "keystream_portable.h"
 #include "shared_state.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
+// Set by a run's self-check when the x87 cannot be trusted on this machine:
+// the run then draws its bytes from the integer step.
+extern bool PortableStepInUse;
+
+#if ULMAVEX_X87_STEP
 namespace keystream_detail {
 
 // Adding 1.5 * 2^63 to a long double of magnitude below 2^62 puts the sum where
@@ -48,31 +54,70 @@ inline double Step(double state)
     return FractionalPart(t);
 }
 
-} // namespace keystream_detail
-
-inline std::int32_t NextKeyByte()
+// 256 * state - 0.5 rounded to the nearest integer, ties to even.
+inline std::int32_t X87KeyByteOf(double state)
 {
-    KeyState = keystream_detail::Step(KeyState);
-    return KeyByteOf(KeyState);
-}
-
-inline void XorKeyStream(unsigned char* data, std::size_t size)
-{
-    // The state stays in a local for the loop, so no byte store into `data`
-    // can be taken for a change of KeyState.
-    double state = KeyState;
-    for (std::size_t i = 0; i < size; ++i) {
-        state = keystream_detail::Step(state);
-        data[i] ^= static_cast<unsigned char>(KeyByteOf(state));
-    }
-    KeyState = state;
-}
-
-inline std::int32_t KeyByteOf(double state)
-{
-    using namespace keystream_detail;
     long double scaled = static_cast<long double>(state) * 256.0L - 0.5L;
     // The rounded value is a whole number in 0..256, so the conversions below
     // are exact.
     return static_cast<std::int32_t>(static_cast<double>(RoundToEven(scaled)));
+}
+
+inline void X87XorKeyStream(double& keyState, unsigned char* data, std::size_t size)
+{
+    // The state stays in a local for the loop, so no byte store into `data`
+    // can be taken for a change of the state.
+    double state = keyState;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = Step(state);
+        data[i] ^= static_cast<unsigned char>(X87KeyByteOf(state));
+    }
+    keyState = state;
+}
+
+// The state after folding `password` on the x87.
+inline double X87FoldPassword(std::string_view password)
+{
+    double state = 0.0;
+    for (char c : password) {
+        long double product = static_cast<long double>(state) * FoldFactor;
+        long double sum = product + static_cast<long double>(static_cast<unsigned char>(c));
+        state = static_cast<double>(sum);
+    }
+    return state;
+}
+
+} // namespace keystream_detail
+#endif
+
+inline std::int32_t NextKeyByte()
+{
+#if ULMAVEX_X87_STEP
+    if (!PortableStepInUse) {
+        KeyState = keystream_detail::Step(KeyState);
+        return keystream_detail::X87KeyByteOf(KeyState);
+    }
+#endif
+    KeyState = PortableStep(KeyState);
+    return PortableKeyByteOf(KeyState);
+}
+
+inline void XorKeyStream(unsigned char* data, std::size_t size)
+{
+#if ULMAVEX_X87_STEP
+    if (!PortableStepInUse) {
+        keystream_detail::X87XorKeyStream(KeyState, data, size);
+        return;
+    }
+#endif
+    PortableXorKeyStream(KeyState, data, size);
+}
+
+inline std::int32_t KeyByteOf(double state)
+{
+#if ULMAVEX_X87_STEP
+    if (!PortableStepInUse)
+        return keystream_detail::X87KeyByteOf(state);
+#endif
+    return PortableKeyByteOf(state);
 }

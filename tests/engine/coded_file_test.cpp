@@ -1,4 +1,5 @@
 #include "coded_file_fixture.h"
+#include "keystream_check.h"
 #include "x87_control.h"
 #include "keystream.h"
 #include "shared_state.h"
@@ -409,6 +410,23 @@ TEST_F(CodedFile, EnciphersRightWhateverX87ModeTheCallerLeft)
         EXPECT_TRUE(ReadBytes(dir / "a.coded") == expected);
         EXPECT_TRUE(ReadBytes(dir / "back.txt") == data);
     }
+}
+
+TEST_F(CodedFile, WritesTheSameBytesWhenTheX87CannotBeUsed)
+{
+    const std::string data = SampleBytes(250000, 4);
+    WriteBytes(dir / "a.txt", data);
+    const std::string expected = ExpectedContainer("pass", "a.txt", data);
+    ForcePortableStep(true);
+    Encrypt(dir / "a.txt", dir / "a.coded");
+    const bool fellBack = PortableStepInUse;
+    Decrypt(dir / "a.coded", dir / "back.txt");
+    ForcePortableStep(false);
+    PortableStepInUse = false;
+    EXPECT_TRUE(fellBack);
+    EXPECT_TRUE(window.boxes.empty());
+    EXPECT_TRUE(ReadBytes(dir / "a.coded") == expected);
+    EXPECT_TRUE(ReadBytes(dir / "back.txt") == data);
 }
 
 } // namespace

@@ -285,20 +285,27 @@ TEST(Keystream, RunsOnTheX87InExtendedPrecisionRoundingToNearest)
 // A state a run could be in when it calls the check, which must hand it back.
 constexpr double CallersState = 0.3183098861837907;
 
-TEST(KeystreamCheck, FailsAndTheStreamIsWrongOutsideExtendedPrecisionToNearest)
+TEST(KeystreamCheck, OutsideExtendedPrecisionTheX87IsWrongAndTheIntegerStepTakesOver)
 {
     const auto recorded = RecordedVectors();
     ASSERT_FALSE(recorded.empty()) << KEYSTREAM_VECTORS;
     for (const auto& mode : WrongModes) {
         SCOPED_TRACE(mode.name);
-        ControlWordOverride wrong(WithMode(X87ControlWord(), mode.precisionAndRounding));
-        KeyState = CallersState;
-        EXPECT_FALSE(KeystreamSelfCheck());
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::bit_cast<std::uint64_t>(CallersState));
-        for (const auto& r : recorded) {
-            FoldPassword(r.password);
-            EXPECT_NE(ToHex(Draw(32)), r.first);
+        {
+            ControlWordOverride wrong(WithMode(X87ControlWord(), mode.precisionAndRounding));
+            for (const auto& r : recorded) {
+                double state = PortableFoldPassword(r.password);
+                unsigned char bytes[32] = {};
+                keystream_detail::X87XorKeyStream(state, bytes, sizeof bytes);
+                EXPECT_NE(ToHex(std::vector<int>(bytes, bytes + sizeof bytes)), r.first) << "the x87 itself goes wrong";
+            }
+            KeyState = CallersState;
+            EXPECT_TRUE(KeystreamSelfCheck());
+            EXPECT_TRUE(PortableStepInUse);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::bit_cast<std::uint64_t>(CallersState));
+            ExpectTheRecordedVectors();
         }
+        PortableStepInUse = false;
     }
 }
 
@@ -313,6 +320,7 @@ TEST(KeystreamCheck, ScopeRestoresTheStreamAndThenTheCallersControlWord)
             EXPECT_EQ(X87ControlWord(), WithMode(callers, Extended64ToNearest));
             KeyState = CallersState;
             EXPECT_TRUE(KeystreamSelfCheck());
+            EXPECT_FALSE(PortableStepInUse) << "the x87 passes inside the scope";
             EXPECT_EQ(std::bit_cast<std::uint64_t>(KeyState), std::bit_cast<std::uint64_t>(CallersState));
             ExpectTheRecordedVectors();
         }
