@@ -15,15 +15,23 @@
 #include "texts.h"
 #include "wipe.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 TForm1* Form1 = nullptr;
 
@@ -31,6 +39,7 @@ namespace {
 
 const QString AllFiles = QStringLiteral("Все файлы (*)");
 const QString CodedFiles = QStringLiteral("Закод. файлы (*.coded)");
+const QString StopQuestion = QStringLiteral("Остановить выполняемую операцию?");
 
 constexpr int DefaultLeft = 328;
 constexpr int DefaultTop = 132;
@@ -69,6 +78,30 @@ bool TitleBarOnSomeScreen(QPoint topLeft, int width)
     return false;
 }
 
+// The local files among the dragged items, in their order; folders, which
+// cannot be encrypted, are left out.
+QStringList DraggedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && !QFileInfo(path).isDir())
+            files.append(path);
+    }
+    return files;
+}
+
+// Dropped files are opened, never moved: a drag offered only as a move
+// (after which some file managers delete the original) is refused.
+bool OffersCopy(const QDropEvent* event)
+{
+    return (event->possibleActions() & Qt::CopyAction) != 0;
+}
+
 } // namespace
 
 TForm1::TForm1()
@@ -85,6 +118,7 @@ TForm1::TForm1()
     BuildMenu();
     BuildClientArea();
     setFixedSize(385, MainMenu1->sizeHint().height() + 233);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -95,7 +129,7 @@ void TForm1::BuildMenu()
     MainMenu1 = menuBar();
     MainMenu1->setObjectName("MainMenu1");
 
-    N1 = MainMenu1->addMenu(QStringLiteral("Файл"));
+    N1 = MainMenu1->addMenu(QStringLiteral("&Файл"));
     N1->setObjectName("N1");
     N3 = N1->addAction(Picture("padlock"), QStringLiteral("Зашифровать"), this, &TForm1::N3Click);
     N4 = N1->addAction(Picture("key"), QStringLiteral("Расшифровать"), this, &TForm1::N4Click);
@@ -104,7 +138,7 @@ void TForm1::BuildMenu()
     N5 = N1->addSeparator();
     N6 = N1->addAction(QStringLiteral("Выход"), this, &TForm1::N6Click);
 
-    N9 = MainMenu1->addMenu(QStringLiteral("Справка"));
+    N9 = MainMenu1->addMenu(QStringLiteral("&Справка"));
     N9->setObjectName("N9");
     N11 = N9->addAction(Picture("question"), QStringLiteral("Помощь"), this, &TForm1::N11Click);
     N2 = N9->addAction(Picture("info"), QStringLiteral("О надежности..."), this, &TForm1::N2Click);
@@ -184,13 +218,29 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // During a run the blocker takes the request to close and asks whether
+    // to stop; on Yes the window closes once the run is over.
     if (busy_) {
         event->ignore();
         return;
     }
+    closeAfterRun_ = false;
     // Settings that cannot be saved must not keep the program from ending.
     RunReportingExceptions([this] { FormClose(); });
     event->accept();
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // F10 opens the first menu, as in other desktop programs; from there the
+    // arrows, Enter and Escape reach every command. (Alt alone and Alt with
+    // a title's underlined letter are the menu bar's own.)
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        MainMenu1->setActiveAction(N1->menuAction());
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TForm1::LoadSettings()
@@ -220,14 +270,81 @@ void TForm1::SaveSettings()
     WriteStoredSettings(registry, settings); // a failure must not keep the program from ending
 }
 
+// The window's state for the length of one run: busy, closed to commands
+// except for the stop question, with its commands greyed out and the busy
+// cursor up. Every way out of the run puts all of it back; a request to
+// close that the user confirmed during the run is carried out afterwards,
+// from the event loop.
+class TForm1::RunScope {
+public:
+    explicit RunScope(TForm1& form)
+        : form_(form), focus_(form.focusWidget()),
+          blocker_(&form, [&form](bool closing) { form.AskToStop(closing); })
+    {
+        form_.busy_ = true;
+        form_.stopRequested_ = false;
+        form_.closeAfterRun_ = false;
+        form_.SetCommandsEnabled(false);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+
+    ~RunScope()
+    {
+        QApplication::restoreOverrideCursor();
+        form_.SetCommandsEnabled(true);
+        if (focus_)
+            focus_->setFocus();
+        form_.busy_ = false;
+        if (form_.closeAfterRun_)
+            QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+    }
+
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    TForm1& form_;
+    QPointer<QWidget> focus_; // greying out a widget takes its focus away
+    CommandBlocker blocker_;
+};
+
+void TForm1::SetCommandsEnabled(bool enabled)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, CheckBox3, CheckBox4, CheckBox5})
+        widget->setEnabled(enabled);
+    for (QAction* action : {N1->menuAction(), N3, N4, N8, N6, N9->menuAction(), N11, N2, N10})
+        action->setEnabled(enabled);
+}
+
+void TForm1::AskToStop(bool closing)
+{
+    // A stop already asked for needs no second answer: closing now only
+    // adds closing the window once the run is over.
+    if (stopRequested_) {
+        closeAfterRun_ = closeAfterRun_ || closing;
+        return;
+    }
+    // One question at a time, and none over a question or dialog of the run
+    // itself: it comes when the run has only the window system to serve.
+    if (askingToStop_ || QApplication::activeModalWidget())
+        return;
+    askingToStop_ = true;
+    bool stop = false;
+    RunReportingExceptions([&stop] {
+        NormalCursor arrow;
+        stop = Messages().AskYesNo(StopQuestion) == MessageAnswer::Yes;
+    });
+    askingToStop_ = false;
+    if (!stop)
+        return;
+    // The engine asks after the block it is on and ends the run.
+    stopRequested_ = true;
+    closeAfterRun_ = closing;
+}
+
 template <typename Operation> void TForm1::RunOperation(Operation operation)
 {
-    CommandBlocker blocker(this);
-    busy_ = true;
-    struct Reset {
-        bool& busy;
-        ~Reset() { busy = false; }
-    } reset{busy_};
+    RunScope run(*this);
     try {
         operation(*operations_);
     } catch (...) {
@@ -245,7 +362,7 @@ template <typename Operation> void TForm1::RunOperation(Operation operation)
 void TForm1::N3Click()
 {
     RunReportingExceptions([this] {
-        if (busy_ || !OpenDialog1.Execute())
+        if (busy_ || OpeningFiles() || !OpenDialog1.Execute())
             return;
         Form2->exec();
     });
@@ -254,7 +371,7 @@ void TForm1::N3Click()
 void TForm1::N4Click()
 {
     RunReportingExceptions([this] {
-        if (busy_ || !OpenDialog2.Execute())
+        if (busy_ || OpeningFiles() || !OpenDialog2.Execute())
             return;
         Form3->exec();
     });
@@ -286,14 +403,18 @@ void TForm1::N8Click()
 
 void TForm1::DeleteFiles()
 {
-    if (busy_ || !OpenDialog3.Execute())
+    if (busy_ || OpeningFiles() || !OpenDialog3.Execute())
         return;
     const QStringList files = OpenDialog3.Files();
     RunOperation([&](MainWindowOps& window) {
         bool ask = true;
         for (const QString& file : files) {
+            // A stopped wipe stops the whole command.
+            if (stopRequested_)
+                return;
             const std::string path = ToNativePath(file);
             if (ask && !CheckBox5->isChecked()) {
+                NormalCursor arrow;
                 switch (Messages().AskYesNoAll(ToWindowText(Texts::ConfirmWipe(path)))) {
                 case MessageAnswer::Yes:
                     break;
@@ -309,6 +430,92 @@ void TForm1::DeleteFiles()
             WipeFile(window, path);
         }
     });
+}
+
+void TForm1::OpenFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    const bool scheduled = OpeningFiles();
+    pendingFiles_ += paths;
+    // A batch already under way takes the new files on; otherwise they wait
+    // for the event loop, so that the code handing them in (a drop, the
+    // start of the program) is over before the first question.
+    if (!scheduled)
+        QTimer::singleShot(0, this, &TForm1::OpenPendingFiles);
+}
+
+void TForm1::OpenPendingFiles()
+{
+    if (openingFiles_)
+        return;
+    // The files wait until the window is free: no run going, no dialog up.
+    if (busy_ || QApplication::activeModalWidget()) {
+        QTimer::singleShot(100, this, &TForm1::OpenPendingFiles);
+        return;
+    }
+    openingFiles_ = true;
+    stopRequested_ = false;
+    // Each file has its own password dialog and run; cancelling one dialog
+    // skips only that file.
+    while (!pendingFiles_.isEmpty() && !stopRequested_ && !closeAfterRun_) {
+        const QString path = pendingFiles_.takeFirst();
+        RunReportingExceptions([this, &path] { OpenFile(path); });
+    }
+    pendingFiles_.clear();
+    openingFiles_ = false;
+}
+
+void TForm1::OpenFile(const QString& path)
+{
+    // As N3Click and N4Click with the open dialog's choice already made:
+    // the hand-offs take the file from the dialog, which keeps it as its
+    // last choice.
+    if (path.endsWith(QStringLiteral(".coded"), Qt::CaseInsensitive)) {
+        OpenDialog2.SetFileName(path);
+        Form3->exec();
+    } else {
+        OpenDialog1.SetFileName(path);
+        Form2->exec();
+    }
+}
+
+bool TForm1::TakesDroppedFiles() const
+{
+    return !busy_ && !closeAfterRun_ && !OpeningFiles() && !QApplication::activeModalWidget();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (TakesDroppedFiles() && OffersCopy(event) && !DraggedFiles(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    // A run may have started since the drag came in.
+    if (TakesDroppedFiles() && OffersCopy(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QStringList files = DraggedFiles(event->mimeData());
+    if (!TakesDroppedFiles() || !OffersCopy(event) || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    OpenFiles(files);
 }
 
 void TForm1::N6Click()

@@ -3,6 +3,7 @@
 #include "file_dialog.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <memory>
 
 class QAction;
@@ -69,11 +70,28 @@ public:
 
     // Whether an encryption, decryption or wipe is running.
     bool Busy() const { return busy_; }
+    // Whether the user has asked to stop the run that is going, or the last
+    // one (until the next starts).
+    bool StopRequested() const { return stopRequested_; }
+
+    // Files handed in from outside, dropped on the window or named on the
+    // command line: once control is back in the event loop, each is
+    // encrypted, or decrypted when its name ends in ".coded", in turn, as if
+    // chosen in the open dialog. A stopped run ends the whole batch.
+    void OpenFiles(const QStringList& paths);
+    // From OpenFiles until the last of those files is done with.
+    bool OpeningFiles() const { return openingFiles_ || !pendingFiles_.isEmpty(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    class RunScope;
+
     void FormCreate();
     void FormClose();
     void LoadSettings();
@@ -86,9 +104,23 @@ private:
     void DeleteFiles();
     // Runs one engine operation with the window closed to commands.
     template <typename Operation> void RunOperation(Operation operation);
+    // Escape or a request to close the window during a run: asks whether to
+    // stop it.
+    void AskToStop(bool closing);
+    // Greys out (or restores) every command the window offers.
+    void SetCommandsEnabled(bool enabled);
+    // Whether a drop can start anything now.
+    bool TakesDroppedFiles() const;
+    void OpenPendingFiles();
+    void OpenFile(const QString& path);
 
     std::unique_ptr<Form1Operations> operations_;
     bool busy_ = false;
+    bool stopRequested_ = false;
+    bool askingToStop_ = false;
+    bool closeAfterRun_ = false;
+    bool openingFiles_ = false;
+    QStringList pendingFiles_;
 };
 
 extern TForm1* Form1;

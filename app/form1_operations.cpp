@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <algorithm>
 #include <limits>
 
@@ -34,9 +36,40 @@ QString LabelText(const std::string& text)
 }
 } // namespace
 
+NormalCursor::NormalCursor() : pushed_(QApplication::overrideCursor() != nullptr)
+{
+    if (pushed_)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+NormalCursor::~NormalCursor()
+{
+    if (pushed_)
+        QApplication::restoreOverrideCursor();
+}
+
+void ShowFitted(QLabel& label, const QString& text)
+{
+    const QFontMetrics metrics(label.font());
+    const int width = label.contentsRect().width();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList shortened;
+    for (QString& line : lines) {
+        if (metrics.horizontalAdvance(line) <= width)
+            continue;
+        shortened.append(line);
+        line = metrics.elidedText(line, Qt::ElideMiddle, width);
+    }
+    label.setText(lines.join(QLatin1Char('\n')));
+    // A tooltip would take markup in a name for rich text: it is given as
+    // text, escaped, which also lets a very long name wrap.
+    label.setToolTip(shortened.isEmpty() ? QString()
+                                         : Qt::convertFromPlainText(shortened.join(QLatin1Char('\n'))));
+}
+
 void Form1Operations::SetStatusLine(const std::string& text)
 {
-    form_.Label1->setText(LabelText(text));
+    ShowFitted(*form_.Label1, LabelText(text));
 }
 
 void Form1Operations::SetResultLine(const std::string& text)
@@ -106,6 +139,7 @@ void Form1Operations::SetSaveFileName(SaveDialogId dialog, const std::string& fi
 
 std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
 {
+    NormalCursor arrow;
     FileDialog& saveDialog = SaveDialog(dialog);
     if (!saveDialog.Execute())
         return std::nullopt;
@@ -114,17 +148,25 @@ std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
 
 void Form1Operations::ShowError(const std::string& text)
 {
+    NormalCursor arrow;
     Messages().ShowError(ToWindowText(text));
 }
 
 bool Form1Operations::AskYesNo(const std::string& text)
 {
+    NormalCursor arrow;
     return Messages().AskYesNo(ToWindowText(text)) == MessageAnswer::Yes;
 }
 
 void Form1Operations::YieldToWindowSystem()
 {
     // Paints and serves the window system without waiting for anything; the
-    // window's command input is blocked for the length of the run.
+    // window's command input is blocked for the length of the run, except
+    // for Escape and closing, which ask whether to stop it.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool Form1Operations::StopRequested() const
+{
+    return form_.StopRequested();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class FileDialog;
+class QLabel;
 class TForm1;
 
 // The main-window operations the engine calls, over Form1's components.
@@ -27,6 +28,7 @@ public:
     void ShowError(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void YieldToWindowSystem() override;
+    bool StopRequested() const override;
 
 private:
     FileDialog& SaveDialog(SaveDialogId dialog);
@@ -38,6 +40,27 @@ private:
     std::int64_t maximum_ = 0;
     std::int64_t position_ = 0;
 };
+
+// For the life of the scope the pointer is the usual arrow again, over the
+// busy cursor of a run: for the questions and dialogs a run shows.
+class NormalCursor {
+public:
+    NormalCursor();
+    ~NormalCursor();
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+private:
+    bool pushed_;
+};
+
+// Shows `text` in the label, shortening in the middle, with "…", every line
+// that is wider than the label; the shortened lines can then be read whole
+// in the label's tooltip (as text, never markup), which is empty when
+// everything fits. The middle
+// of a status line is in the file name, so the words before the name and
+// the name's extension stay in sight.
+void ShowFitted(QLabel& label, const QString& text);
 
 // Conversions between the window's texts and paths and the engine's.
 QString ToWindowText(const std::string& text);

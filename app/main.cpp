@@ -1,16 +1,53 @@
 // Ulmavex: protects single files with a password.
 #include "Unit1.h"
+#include "command_line.h"
 #include "program.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// Help and version need no display, so they are answered before Qt takes its
+// own options (-platform and the like) out of the arguments.
+bool AnsweredWithoutWindow(const CommandLine& command)
+{
+    if (command.action != CommandLine::Action::PrintHelp && command.action != CommandLine::Action::PrintVersion)
+        return false;
+    Print(stdout, command.text);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    if (AnsweredWithoutWindow(ParseCommandLine(rawArguments)))
+        return 0;
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ulmavex"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+    if (AnsweredWithoutWindow(command))
+        return 0;
+    if (command.action == CommandLine::Action::Refuse) {
+        Print(stderr, command.text);
+        return 1;
+    }
 
     // The interface is Russian, so Qt's own file dialogs speak Russian too.
     QTranslator qtTexts;
@@ -19,6 +56,9 @@ int main(int argc, char** argv)
 
     CreateForms();
     Form1->show();
+    // Files named on the command line ("Open with" in a file manager) are
+    // opened from the event loop, over the window already on screen.
+    Form1->OpenFiles(command.files);
     const int status = application.exec();
     DestroyForms();
     return status;

@@ -155,10 +155,13 @@ TEST_F(ProgramTest, TakesNoCommandsWhileARunIsGoing)
         triedDuringRun = Form1->Busy();
         QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
         QTest::keyClick(Form1->BitBtn1, Qt::Key_Space);
+        // Closing only asks whether to stop; this run goes on.
         EXPECT_FALSE(Form1->close());
     };
+    boxes.Answer(MessageAnswer::No);
     Encrypt(dir / "big.bin", dir / "big.coded", "pw", [&] { QTimer::singleShot(0, Form1, tryCommands); });
     EXPECT_TRUE(triedDuringRun);
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNo, "Остановить выполняемую операцию?"}}));
     EXPECT_EQ(files.Runs().size(), 2u) << "no other dialog was opened";
     EXPECT_EQ(Result(), "Готово");
     EXPECT_TRUE(Form1->isVisible());
@@ -220,8 +223,8 @@ TEST_F(ProgramTest, MainWindowMatchesItsLayout)
         for (QAction* sub : item->menu()->actions())
             menu << (sub->isSeparator() ? "-" : "  " + sub->text());
     }
-    EXPECT_EQ(menu, (QStringList{"Файл", "  Зашифровать", "  Расшифровать", "-", "  Удалить", "-", "  Выход",
-                                 "Справка", "  Помощь", "  О надежности...", "  О программе"}));
+    EXPECT_EQ(menu, (QStringList{"&Файл", "  Зашифровать", "  Расшифровать", "-", "  Удалить", "-", "  Выход",
+                                 "&Справка", "  Помощь", "  О надежности...", "  О программе"}));
     EXPECT_FALSE(Form1->N3->icon().isNull());
     EXPECT_FALSE(Form1->N11->icon().isNull());
     EXPECT_TRUE(Form1->N6->icon().isNull());

@@ -81,6 +81,16 @@ protected:
 
     QString Result() const { return Form1->Label2->text(); }
 
+    // Runs `action` at the first yield to the window system of the run that
+    // starts next (call it just before the code that starts the run).
+    static void AtFirstYield(std::function<void()> action)
+    {
+        QTimer::singleShot(0, Form1, [action = std::move(action)] {
+            EXPECT_TRUE(Form1->Busy()) << "not inside a run";
+            action();
+        });
+    }
+
     // Whether a check box's, button's or label's caption is shown whole within
     // the widget's own size.
     static bool CaptionFits(const QWidget* widget)

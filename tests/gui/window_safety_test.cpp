@@ -5,6 +5,7 @@
 #include "texts.h"
 
 #include <QAccessible>
+#include <QTextDocument>
 #include <filesystem>
 #include <stdexcept>
 
@@ -127,6 +128,7 @@ TEST_F(ProgramTest, CommandThatThrowsReportsItAndLeavesTheWindowWorking)
                   (std::vector<ShownBox>{{BoxKind::Error, c.error}}));
         EXPECT_EQ(Result(), c.duringRun ? "Ошибка" : "");
         EXPECT_FALSE(Form1->Busy());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor taken down";
         EXPECT_TRUE(Form1->isVisible());
         EXPECT_FALSE(Form2->isVisible() || Form3->isVisible());
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"}) << "nothing written, nothing wiped";
@@ -137,6 +139,50 @@ TEST_F(ProgramTest, CommandThatThrowsReportsItAndLeavesTheWindowWorking)
         ASSERT_FALSE(files.Runs().empty());
         EXPECT_EQ(files.Runs().back().dialog, &Form1->OpenDialog3);
         EXPECT_EQ(files.AnswersLeft(), 0u);
+    }
+}
+
+// The text a tooltip shows, as it renders.
+QString ShownToolTip(const QWidget* widget)
+{
+    QTextDocument document;
+    document.setHtml(widget->toolTip());
+    return document.toPlainText();
+}
+
+TEST_F(ProgramTest, LongNamesInTheStatusLineAreShortenedAndShownWholeInATooltip)
+{
+    const QString longPart = QString("Очень-длинное-имя-").repeated(6);
+    const struct {
+        QString name;
+        bool shortened;
+    } cases[] = {
+        {"отчет за май.pdf", false},
+        {longPart + "итог.pdf", true},
+        {"<b>" + QString("word ").repeated(40) + "end.tar.gz", true},
+        {"short.txt", false},
+    };
+    Form1Operations window(*Form1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::string path = dir / c.name.toStdString();
+        window.SetStatusLine(Texts::EncryptingStatus(path, 5000));
+        const QStringList whole = Q(Texts::EncryptingStatus(path, 5000)).split(QLatin1Char('\r'));
+        const QStringList shown = Form1->Label1->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[1], whole[1]) << "the size line is short";
+        EXPECT_LE(QFontMetrics(Form1->Label1->font()).horizontalAdvance(shown[0]),
+                  Form1->Label1->contentsRect().width());
+        if (!c.shortened) {
+            EXPECT_EQ(shown[0], whole[0]);
+            EXPECT_TRUE(Form1->Label1->toolTip().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(shown[0].contains(u'…')) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].startsWith("Шифрование файла ")) << shown[0].toStdString();
+        const QString extension = c.name.mid(c.name.indexOf('.'));
+        EXPECT_TRUE(shown[0].endsWith(extension)) << shown[0].toStdString();
+        EXPECT_EQ(ShownToolTip(Form1->Label1), whole[0]);
     }
 }
 
