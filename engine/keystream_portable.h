@@ -21,7 +21,7 @@
 // that is exactly 0) and as a password byte 0; every operation that can meet
 // it handles it.
 //
-// This header does not include keystream.h, which refuses to build off x86;
+// This header does not include keystream.h, so that it stands on its own;
 // the constants are given here by their exact bits and checked against
 // keystream.h's by the tests.
 

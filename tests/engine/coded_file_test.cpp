@@ -1,7 +1,9 @@
 #include "coded_file_fixture.h"
 #include "keystream_check.h"
-#include "x87_control.h"
 #include "keystream.h"
+#if ULMAVEX_X87_STEP
+#include "x87_control.h"
+#endif
 #include "shared_state.h"
 #include "test_files.h"
 #include "texts.h"
@@ -391,6 +393,7 @@ TEST_F(CodedFile, ReportsSizesOfLargeFilesWithoutOverflow)
 
 namespace {
 
+#if ULMAVEX_X87_STEP
 TEST_F(CodedFile, EnciphersRightWhateverX87ModeTheCallerLeft)
 {
     const std::string data = SampleBytes(250000);
@@ -411,6 +414,7 @@ TEST_F(CodedFile, EnciphersRightWhateverX87ModeTheCallerLeft)
         EXPECT_TRUE(ReadBytes(dir / "back.txt") == data);
     }
 }
+#endif
 
 TEST_F(CodedFile, WritesTheSameBytesWhenTheX87CannotBeUsed)
 {

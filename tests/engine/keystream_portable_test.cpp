@@ -3,6 +3,8 @@
 // against keystream.h, with 128-bit integers of the compiler and with two
 // 64-bit halves. Built with KEYSTREAM_PORTABLE_LONG_RUN, only the long runs
 // are compiled, 10^8 steps from each password.
+// Off x86 there is no x87 (and long double has another format): only the
+// checks that need neither are compiled there, the recorded vectors among them.
 #include "keystream_portable.h"
 
 #include "keystream.h"
@@ -17,7 +19,9 @@
 #include <vector>
 
 #ifndef KEYSTREAM_PORTABLE_LONG_RUN
+#ifdef KEYSTREAM_ORACLE
 #include "keystream_oracle.h"
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -71,6 +75,7 @@ constexpr std::uint64_t RunSteps = 100'000'000;
 constexpr std::uint64_t RunSteps = 1'000'000;
 #endif
 
+#if ULMAVEX_X87_STEP
 template <typename Wide>
 class PortableRun : public ::testing::Test {};
 TYPED_TEST_SUITE(PortableRun, WideTypes, WideName);
@@ -91,6 +96,7 @@ TYPED_TEST(PortableRun, FollowsTheX87StepByStep)
         }
     }
 }
+#endif
 
 #ifndef KEYSTREAM_PORTABLE_LONG_RUN
 
@@ -163,6 +169,8 @@ std::vector<Pair> Generate(int count, Make make)
     return pairs;
 }
 
+// Operands for the arithmetic, checked against the x87's long double.
+#if ULMAVEX_X87_STEP
 // Significands at the edges: powers of two, all ones, and the constants.
 const std::uint64_t EdgeSignificands[] = {
     TopBit,         TopBit + 1,         ~std::uint64_t{0},    ~std::uint64_t{0} - 1,
@@ -446,14 +454,18 @@ TYPED_TEST(PortableArithmetic, FractionalPartIsTheX87s)
         ASSERT_EQ(Bits(portable_detail::FractionalPart<TypeParam>(t)), Bits(keystream_detail::FractionalPart(Value(t))))
             << Describe(t);
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The operations that need no wide integers.
 
 TEST(PortableOperations, ConstantsAreTheLongDoubleOnes)
 {
+    // long double is the x87's extended format only where there is an x87.
+#if ULMAVEX_X87_STEP
     EXPECT_TRUE(Equals(portable_detail::FoldFactor, FoldFactor));
     EXPECT_TRUE(Equals(portable_detail::StateOffset, StateOffset));
+#endif
     EXPECT_TRUE(Equals(portable_detail::StateScale, static_cast<long double>(StateScale)));
     EXPECT_TRUE(Equals(portable_detail::StateStretch, static_cast<long double>(StateStretch)));
     EXPECT_EQ(portable_detail::StateScaleFloat, StateScale);
@@ -493,6 +505,7 @@ TEST(PortableOperations, RoundingToDoubleIsTheX87s)
         ASSERT_EQ(Bits(portable_detail::ToDouble(x)), Bits(static_cast<double>(Value(x)))) << Describe(x);
 }
 
+#if ULMAVEX_X87_STEP
 TEST(PortableOperations, RoundingToIntegerIsTheX87s)
 {
     Random random(8);
@@ -524,6 +537,7 @@ TEST(PortableOperations, KeyByteIsTheX87s)
     for (double s : states)
         ASSERT_EQ(PortableKeyByteOf(s), keystream_detail::X87KeyByteOf(s)) << std::hexfloat << s;
 }
+#endif
 
 #ifdef __SIZEOF_INT128__
 TEST(PortableOperations, HalvesComputeAsTheCompilersInt128)
@@ -561,6 +575,8 @@ template <typename Wide>
 class PortableGenerator : public ::testing::Test {};
 TYPED_TEST_SUITE(PortableGenerator, WideTypes, WideName);
 
+// The integer step and fold against the x87's own.
+#if ULMAVEX_X87_STEP
 TYPED_TEST(PortableGenerator, StepIsTheX87sForEveryKindOfState)
 {
     Random random(11);
@@ -594,10 +610,14 @@ TYPED_TEST(PortableGenerator, FoldIsTheX87sAndTheOracles)
     for (const auto& p : passwords) {
         const double portable = portable_detail::FoldPassword<TypeParam>(p);
         ASSERT_EQ(Bits(portable), Bits(keystream_detail::X87FoldPassword(p))) << p.size() << "-byte password " << p.substr(0, 8);
+#ifdef KEYSTREAM_ORACLE
         ASSERT_EQ(Bits(portable), Bits(OracleFold(p)));
+#endif
     }
 }
+#endif
 
+#ifdef KEYSTREAM_ORACLE
 TEST(PortableGenerator, FollowsTheOracle)
 {
     for (const auto& password : RunPasswords) {
@@ -612,7 +632,9 @@ TEST(PortableGenerator, FollowsTheOracle)
         }
     }
 }
+#endif
 
+#if ULMAVEX_X87_STEP
 TYPED_TEST(PortableGenerator, XorsTheX87Stream)
 {
     Random random(13);
@@ -629,6 +651,7 @@ TYPED_TEST(PortableGenerator, XorsTheX87Stream)
         EXPECT_EQ(Bits(state), Bits(KeyState)) << size;
     }
 }
+#endif
 
 TEST(PortableGenerator, PublicXorIsTheDefaultPath)
 {

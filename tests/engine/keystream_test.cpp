@@ -1,7 +1,11 @@
 #include "keystream.h"
 #include "keystream_check.h"
+#ifdef KEYSTREAM_ORACLE
 #include "keystream_oracle.h"
+#endif
+#if ULMAVEX_X87_STEP
 #include "x87_control.h"
+#endif
 #include "shared_state.h"
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 
 namespace {
 
+#ifdef KEYSTREAM_ORACLE
 std::string Repeat(std::string_view piece, std::size_t length)
 {
     std::string s;
@@ -26,6 +31,7 @@ std::string Repeat(std::string_view piece, std::size_t length)
     s.resize(length);
     return s;
 }
+#endif
 
 std::string FromHex(const std::string& hex)
 {
@@ -54,14 +60,17 @@ std::vector<int> Draw(std::size_t count)
     return bytes;
 }
 
+#ifdef KEYSTREAM_ORACLE
 struct OracleCase {
     const char* name;
     std::string password;
 };
+#endif
 
 // "Пароль-Ёж 2024" in windows-1251.
 const std::string CyrillicPassword = "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024";
 
+#ifdef KEYSTREAM_ORACLE
 const std::vector<OracleCase> OracleCases = {
     {"empty", ""},
     {"one byte 0xFF", "\xFF"},
@@ -85,6 +94,7 @@ TEST(Keystream, MatchesAnIndependentExtendedPrecisionOracle)
         }
     }
 }
+#endif
 
 // One line of keystream_vectors.txt, or what the generator gives for its
 // password: the folded state's bits, bytes 0..32 and bytes 100000..100016.
@@ -274,6 +284,8 @@ TEST(Keystream, NeverSettlesIntoAShortCycle)
     }
 }
 
+// The x87 itself: its control word, and the check that watches over it.
+#if ULMAVEX_X87_STEP
 TEST(Keystream, RunsOnTheX87InExtendedPrecisionRoundingToNearest)
 {
     std::uint16_t control = 0;
@@ -347,5 +359,6 @@ TEST(KeystreamCheck, ScopeKeepsTheCallersExceptionMasks)
     EXPECT_EQ(inside, WithMode(callers, Extended64ToNearest));
     EXPECT_EQ(after, callers);
 }
+#endif
 
 } // namespace
