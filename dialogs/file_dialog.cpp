@@ -1,10 +1,14 @@
 #include "file_dialog.h"
 
+#include "form_style.h"
+#include "message_box.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSettings>
 
 #include <utility>
 
@@ -16,6 +20,32 @@ FileDialogRunner* installedReplacement = nullptr;
 const QString kListViewName = QStringLiteral("listView");
 const QString kTreeViewName = QStringLiteral("treeView");
 const QString kFileNameEditName = QStringLiteral("fileNameEdit");
+
+// A folder path under which nothing can be created: /dev/null is no folder.
+const QString NowhereFolder = QStringLiteral("/dev/null");
+
+// Points Qt's per-user settings files at NowhereFolder (see FileDialogWidget):
+// reading them finds nothing and writing them fails quietly, so QFileDialog
+// neither picks up nor records the folders the user visits. Only the first
+// call does anything.
+void KeepQtSettingsOffDisk()
+{
+    static const bool redirected = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, NowhereFolder);
+        return true;
+    }();
+    (void)redirected;
+}
+
+// What every Qt file dialog of the program needs before it is made: the
+// interface font, and Qt's settings files out of reach. Returns `parent`.
+QWidget* BeforeQtDialog(QWidget* parent)
+{
+    InstallInterfaceFont();
+    KeepQtSettingsOffDisk();
+    return parent;
+}
 
 // The nearest folder at or above `folder` that exists.
 QString ExistingFolder(QString folder)
@@ -94,7 +124,8 @@ FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement)
 void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
 {
     // Qt's own dialog everywhere, so that it behaves the same on every
-    // desktop; an existing file is replaced without a question.
+    // desktop; Qt's question before replacing a file is off, as
+    // FileDialogWidget asks the program's own.
     qtDialog.setOption(QFileDialog::DontUseNativeDialog, true);
     qtDialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!dialog.Name().isEmpty())
@@ -125,8 +156,24 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
     PreFill(qtDialog, dialog.FileName());
 }
 
+bool MayReplace(const QString& path)
+{
+    const QFileInfo info(path);
+    // A dangling symbolic link is a name in the folder all the same.
+    if ((!info.exists() && !info.isSymLink()) || info.isDir())
+        return true;
+    return Messages().AskYesNoDefaultNo(ReplaceQuestion(path)) == MessageAnswer::Yes;
+}
+
+QString ReplaceQuestion(const QString& path)
+{
+    return QStringLiteral("Файл ") + QFileInfo(path).fileName() + QStringLiteral(" уже существует.\rЗаменить его?");
+}
+
 FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
-    : QFileDialog(parent), multiSelect_(dialog.MultiSelect())
+    : QFileDialog(BeforeQtDialog(parent)),
+      multiSelect_(dialog.MultiSelect()),
+      save_(dialog.Kind() == FileDialogKind::Save)
 {
     ConfigureFileDialog(*this, dialog);
 }
@@ -136,8 +183,14 @@ QStringList FileDialogWidget::ChosenFiles() const
     if (!multiSelect_)
         return selectedFiles();
     // QFileDialog reports the rows selected in its views and drops typed names
-    // that name no row, so read the name box: several names come quoted,
-    // "a" "b"; an unquoted text is one name.
+    // that name no row, so read the name box.
+    const QStringList names = NamesInBox();
+    return names.isEmpty() ? selectedFiles() : names;
+}
+
+QStringList FileDialogWidget::NamesInBox() const
+{
+    // Several names come quoted, "a" "b"; an unquoted text is one name.
     const auto* edit = findChild<QLineEdit*>(kFileNameEditName);
     const QString text = edit ? edit->text().trimmed() : QString();
     QStringList names;
@@ -150,9 +203,6 @@ QStringList FileDialogWidget::ChosenFiles() const
     } else if (!text.isEmpty()) {
         names << text;
     }
-    if (names.isEmpty())
-        return selectedFiles();
-
     const QDir folder = directory();
     QStringList files;
     for (QString name : names) {
@@ -169,23 +219,44 @@ QStringList FileDialogWidget::ChosenFiles() const
 
 void FileDialogWidget::accept()
 {
+    // A folder is opened, not chosen: one named in the name box (looked up in
+    // the current folder before any default suffix is added to the name), or
+    // one selected in the list.
+    for (const QStringList& paths : {NamesInBox(), ChosenFiles()}) {
+        for (const QString& path : paths) {
+            if (QFileInfo(path).isDir()) {
+                OpenFolder(path);
+                return;
+            }
+        }
+    }
     const QStringList files = ChosenFiles();
     if (!multiSelect_ || files.size() < 2) {
-        // One name: QFileDialog's AnyFile handling opens a folder and accepts
-        // anything else, present or not.
+        // One name: a save dialog asks before replacing a file and stays open
+        // on No; QFileDialog's AnyFile handling then accepts the name,
+        // present or not.
+        if (save_ && files.size() == 1 && !MayReplace(files.front()))
+            return;
         QFileDialog::accept();
         return;
     }
-    // Several names: a folder among them is opened, as Qt's ExistingFiles
-    // mode does; otherwise the names are accepted whether they exist or not.
-    for (const QString& file : files) {
-        if (QFileInfo(file).isDir()) {
-            setDirectory(file);
-            if (auto* edit = findChild<QLineEdit*>(kFileNameEditName))
-                edit->clear();
-            return;
-        }
-    }
+    // Several names are accepted whether they exist or not.
     emit filesSelected(files);
     QDialog::accept();
+}
+
+void FileDialogWidget::OpenFolder(const QString& folder)
+{
+    // QFileDialog would open it too, but leave its name in the name box, and
+    // the next Enter would then choose "folder/folder". A file name the user
+    // keeps in the box while opening a folder from the list stays.
+    const QString opened = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    bool named = false;
+    for (const QString& name : NamesInBox())
+        named = named || QDir::cleanPath(name) == opened;
+    setDirectory(opened);
+    if (named) {
+        if (auto* edit = findChild<QLineEdit*>(kFileNameEditName))
+            edit->clear();
+    }
 }

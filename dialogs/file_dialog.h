@@ -52,13 +52,17 @@ private:
 };
 
 // Shows a file dialog and returns the chosen paths, or nothing on cancel.
+// What it returns is final: a save dialog asks before it hands back a file
+// that is there already (see MayReplace), and a No keeps the user in the
+// dialog, so its callers never see a name the user refused.
 class FileDialogRunner {
 public:
     virtual ~FileDialogRunner() = default;
     virtual std::optional<QStringList> Run(const FileDialog& dialog) = 0;
 };
 
-// Runs Qt's own widget dialog, modal over the active window.
+// Runs Qt's own widget dialog, modal over the active window. The question
+// before replacing a file comes up over the dialog, which stays open on No.
 class WidgetFileDialogRunner final : public FileDialogRunner {
 public:
     std::optional<QStringList> Run(const FileDialog& dialog) override;
@@ -73,15 +77,35 @@ FileDialogRunner& FileDialogs();
 // replacement installed before, or nullptr.
 FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement);
 
-// Sets up a Qt file dialog as the given one: Qt's widget dialog, no question
-// before replacing a file, no check that the chosen file or its folder
-// exists, and opened on the dialog's current file name.
+// Whether a save dialog may hand back `path`: when a file is there already,
+// the user is asked with ReplaceQuestion, in a warning box whose default
+// button is No (Messages().AskYesNoDefaultNo), and only Yes lets it through.
+// A missing name, or a folder, needs no question.
+bool MayReplace(const QString& path);
+
+// "Файл <name> уже существует.\rЗаменить его?", with the last component of
+// `path`.
+QString ReplaceQuestion(const QString& path);
+
+// Sets up a Qt file dialog as the given one: Qt's widget dialog without Qt's
+// own question before replacing a file (FileDialogWidget asks ours), no
+// check that the chosen file or its folder exists, and opened on the
+// dialog's current file name.
 void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog);
 
 // The Qt dialog the widget runner shows, already configured. A dialog for
 // several files takes its names from the name box, so that typed names of
 // missing files come through next to listed ones; QFileDialog's
-// ExistingFiles mode would refuse them.
+// ExistingFiles mode would refuse them. A name that is a folder opens the
+// folder and empties the name box. A save dialog asks before replacing a file
+// (MayReplace) and stays open on No.
+//
+// The dialog leaves no trace on disk: QFileDialog would read the folders it
+// visited last from Qt's own settings file (QtProject.conf in the user's
+// configuration folder) and write them back, with its view settings, when
+// it is destroyed. The first FileDialogWidget therefore points Qt's per-user
+// QSettings files, for the whole program, at a place where no file can be
+// made; the program's own settings do not go through QSettings.
 class FileDialogWidget final : public QFileDialog {
     Q_OBJECT
 public:
@@ -94,5 +118,11 @@ public:
     void accept() override;
 
 private:
+    // The names typed into the name box, as full paths in the current folder.
+    QStringList NamesInBox() const;
+    // Opens `folder`; the name box is emptied when it named that folder.
+    void OpenFolder(const QString& folder);
+
     bool multiSelect_;
+    bool save_;
 };

@@ -1,5 +1,8 @@
 #include "message_box.h"
 
+#include "form_style.h"
+#include "window_frame.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
@@ -8,9 +11,10 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -53,13 +57,17 @@ QString ScreenText(const QString& text)
     return result;
 }
 
-QScreen* ScreenForBox()
+// Where boxes go when no area is given: the available area of the screen the
+// main window is on.
+QRect ScreenArea()
 {
-    if (QWidget* active = QApplication::activeWindow())
-        if (QScreen* screen = active->screen())
-            return screen;
-    return QGuiApplication::primaryScreen();
+    if (QScreen* screen = ProgramScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 640, 480);
 }
+
+// Fewest lines of text a scrolling box shows at once.
+constexpr int MinScrolledLines = 3;
 
 // A message box laid out by hand rather than through QMessageBox: a button
 // box there sorts its buttons by role and by the desktop's conventions, while
@@ -68,17 +76,18 @@ class MessageDialog final : public QDialog {
 public:
     MessageDialog(const QString& caption, std::optional<QStyle::StandardPixmap> icon,
                   const QString& text, std::span<const BoxButton> buttons,
-                  MessageAnswer escapeAnswer)
-        : escapeAnswer_(escapeAnswer), answer_(escapeAnswer)
+                  std::size_t defaultButton, MessageAnswer escapeAnswer, const QRect& area)
+        : area_(area), escapeAnswer_(escapeAnswer), answer_(escapeAnswer)
     {
+        // The box is measured in the program's font even when it comes up
+        // before any window.
+        InstallInterfaceFont();
         setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
         // Our texts are Russian and the buttons keep their order on every
         // desktop, so the box never follows a right-to-left desktop.
         setLayoutDirection(Qt::LeftToRight);
-
-        QScreen* screen = ScreenForBox();
 
         auto* textRow = new QHBoxLayout;
         // Gaps in proportion to the font, whatever the style says.
@@ -99,13 +108,15 @@ public:
         textLabel->setText(ScreenText(text));
         textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // The box grows with its text; only lines wider than most of the
-        // screen are wrapped.
-        const int widest = screen ? screen->availableGeometry().width() * 5 / 8 : 640;
+        // area are wrapped.
+        const int widest = area_.width() * 5 / 8;
         if (textLabel->sizeHint().width() > widest) {
             textLabel->setWordWrap(true);
             textLabel->setFixedSize(widest, textLabel->heightForWidth(widest));
+        } else {
+            textLabel->setFixedSize(textLabel->sizeHint());
         }
-        textRow->addWidget(textLabel, 1);
+        textRow->addWidget(textLabel, 1, Qt::AlignTop);
 
         auto* buttonRow = new QHBoxLayout;
         buttonRow->addStretch(1);
@@ -122,19 +133,31 @@ public:
         for (QPushButton* button : buttons_)
             button->setMinimumWidth(buttonWidth);
 
-        // The first button answers Enter and has the focus.
-        buttons_.front()->setDefault(true);
-        buttons_.front()->setFocus();
+        // The default button answers Enter and has the focus.
+        buttons_.at(defaultButton)->setDefault(true);
+        buttons_.at(defaultButton)->setFocus();
 
         auto* layout = new QVBoxLayout(this);
         layout->setSizeConstraint(QLayout::SetFixedSize);
         layout->addLayout(textRow);
         layout->addSpacing(fontMetrics().height());
         layout->addLayout(buttonRow);
-
-        screen_ = screen;
         adjustSize();
-        CentreOnScreen();
+
+        // A box taller than the area, frame included, shows its text in a
+        // scrolling pane short enough for the whole box to fit.
+        const QMargins frame = FrameMargins(*this, FrameReference());
+        const int excess = height() + frame.top() + frame.bottom() - area_.height();
+        if (excess > 0) {
+            ScrollText(textRow, textLabel, excess);
+            adjustSize();
+        }
+
+        // Placed before it appears, with the frame it is expected to get;
+        // placed again with the real frame once the window system has framed
+        // it.
+        CentreFrame();
+        PlaceAgainWhenFramed(*this, [this] { CentreFrame(); });
     }
 
     MessageAnswer Run()
@@ -159,28 +182,82 @@ protected:
                     return;
                 }
             }
+            // The focus stays on a button, so the keys that move through a
+            // text scroll it from there.
+            if (scroll_ && ScrollByKey(event->key()))
+                return;
         }
         QDialog::keyPressEvent(event);
     }
 
     void showEvent(QShowEvent* event) override
     {
-        // Now that the window exists its frame is known; centre it again,
-        // frame included.
-        CentreOnScreen();
         QDialog::showEvent(event);
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
 
 private:
-    void CentreOnScreen()
+    // A shown window of the program whose frame a new box will get too.
+    static const QWidget* FrameReference()
     {
-        if (!screen_)
-            return;
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen_->availableGeometry().center());
-        move(frame.topLeft());
+        if (const QWidget* main = ProgramMainWindow())
+            return main;
+        return QApplication::activeWindow();
+    }
+
+    void ScrollText(QHBoxLayout* textRow, QLabel* textLabel, int excess)
+    {
+        scroll_ = new QScrollArea(this);
+        scroll_->setObjectName(QStringLiteral("textScroll"));
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        scroll_->viewport()->setAutoFillBackground(false);
+        const QSize textSize = textLabel->size();
+        delete textRow->replaceWidget(textLabel, scroll_, Qt::FindDirectChildrenOnly);
+        textRow->setAlignment(scroll_, Qt::AlignTop);
+        // The label keeps its size, and with it its lines and paragraphs.
+        scroll_->setWidget(textLabel);
+        scroll_->setFixedSize(textSize.width() + scroll_->verticalScrollBar()->sizeHint().width(),
+                              Shortened(textSize.height(), excess));
+    }
+
+    // A text pane of `height` made `excess` pixels shorter, yet not below a
+    // few lines.
+    int Shortened(int height, int excess) const
+    {
+        const int fewLines = fontMetrics().lineSpacing() * MinScrolledLines;
+        return std::max(height - excess, std::min(fewLines, height));
+    }
+
+    bool ScrollByKey(int key)
+    {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        switch (key) {
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+        case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+        default: return false;
+        }
+    }
+
+    // Centres the box on the area, frame included: the box's own frame once
+    // it has one, until then the one the program's windows have. A real
+    // frame larger than expected shortens the scrolling text to fit.
+    void CentreFrame()
+    {
+        const QMargins frame = FrameMargins(*this, FrameReference());
+        const int excess = height() + frame.top() + frame.bottom() - area_.height();
+        if (scroll_ && excess > 0) {
+            scroll_->setFixedHeight(Shortened(scroll_->height(), excess));
+            adjustSize();
+        }
+        move(CentredTopLeft(size().grownBy(frame), area_));
     }
 
     void Finish(MessageAnswer answer)
@@ -190,16 +267,19 @@ private:
     }
 
     std::vector<QPushButton*> buttons_;
-    QPointer<QScreen> screen_;
+    QScrollArea* scroll_ = nullptr;
+    QRect area_;
     MessageAnswer escapeAnswer_;
     MessageAnswer answer_;
 };
 
-MessageAnswer ShowBox(const QString& caption, std::optional<QStyle::StandardPixmap> icon,
-                      const QString& text, std::span<const BoxButton> buttons,
+MessageAnswer ShowBox(const std::optional<QRect>& area, const QString& caption,
+                      std::optional<QStyle::StandardPixmap> icon, const QString& text,
+                      std::span<const BoxButton> buttons, std::size_t defaultButton,
                       MessageAnswer escapeAnswer)
 {
-    MessageDialog box(caption, icon, text, buttons, escapeAnswer);
+    MessageDialog box(caption, icon, text, buttons, defaultButton, escapeAnswer,
+                      area ? *area : ScreenArea());
     return box.Run();
 }
 
@@ -209,25 +289,31 @@ MessageBoxes* installedReplacement = nullptr;
 
 void WidgetMessageBoxes::ShowError(const QString& text)
 {
-    ShowBox(QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, kOkButton,
+    ShowBox(area_, QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, kOkButton, 0,
             MessageAnswer::Ok);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNo(const QString& text)
 {
-    return ShowBox(QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text, kYesNoButtons,
-                   MessageAnswer::No);
+    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
+                   kYesNoButtons, 0, MessageAnswer::No);
+}
+
+MessageAnswer WidgetMessageBoxes::AskYesNoDefaultNo(const QString& text)
+{
+    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
+                   kYesNoButtons, 1, MessageAnswer::No);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNoAll(const QString& text)
 {
-    return ShowBox(QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   kYesNoAllButtons, MessageAnswer::No);
+    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
+                   kYesNoAllButtons, 0, MessageAnswer::No);
 }
 
 void WidgetMessageBoxes::ShowPlain(const QString& text)
 {
-    ShowBox(QString::fromLatin1(kApplicationTitle), std::nullopt, text, kOkButton,
+    ShowBox(area_, QString::fromLatin1(kApplicationTitle), std::nullopt, text, kOkButton, 0,
             MessageAnswer::Ok);
 }
 

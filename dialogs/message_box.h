@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The answers a message box can give. Error and plain boxes only ever answer
 // Ok; a warning question answers Yes or No, and the four-button form also
@@ -20,6 +22,10 @@ public:
     // Warning icon, caption "Warning", buttons "&Yes" and "&No". Yes is the
     // default button; Escape or closing the box answers No.
     virtual MessageAnswer AskYesNo(const QString& text) = 0;
+    // As AskYesNo, but No is the default button and has the focus, so that
+    // Enter answers No: for a question whose Yes loses data. Replacements that
+    // need not tell the two apart may leave it: it asks AskYesNo.
+    virtual MessageAnswer AskYesNoDefaultNo(const QString& text) { return AskYesNo(text); }
     // As AskYesNo, with the buttons "&Yes", "&No", "N&o to All" and
     // "Yes to &All" from left to right.
     virtual MessageAnswer AskYesNoAll(const QString& text) = 0;
@@ -27,14 +33,25 @@ public:
     virtual void ShowPlain(const QString& text) = 0;
 };
 
-// The boxes over Qt Widgets: each call shows a modal box centred on the
-// screen, sized to its text, and returns when the user has answered.
+// The boxes over Qt Widgets: each call shows a modal box sized to its text,
+// with its frame centred on the available area of the screen the main window
+// is on, and returns when the user has answered. A box too tall for that
+// area scrolls its text, and its buttons stay in view.
 class WidgetMessageBoxes final : public MessageBoxes {
 public:
+    WidgetMessageBoxes() = default;
+    // Lays the boxes out for `area`, in screen coordinates, instead of the
+    // screen's available area.
+    explicit WidgetMessageBoxes(const QRect& area) : area_(area) {}
+
     void ShowError(const QString& text) override;
     MessageAnswer AskYesNo(const QString& text) override;
+    MessageAnswer AskYesNoDefaultNo(const QString& text) override;
     MessageAnswer AskYesNoAll(const QString& text) override;
     void ShowPlain(const QString& text) override;
+
+private:
+    std::optional<QRect> area_;
 };
 
 // The caption of plain boxes.

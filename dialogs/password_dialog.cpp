@@ -4,6 +4,7 @@
 #include "message_box.h"
 #include "password_edit.h"
 #include "shared_state.h"
+#include "window_frame.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -11,7 +12,8 @@
 #include <QPushButton>
 
 PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int clientHeight)
-    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      mainWindow_(mainWindow)
 {
     setWindowTitle(QStringLiteral("Введите пароль"));
     setFixedSize(298, clientHeight);
@@ -35,7 +37,27 @@ PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int c
     connect(Button2, &QPushButton::clicked, this, &PasswordDialog::Button2Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &PasswordDialog::CheckBox1Click);
 
-    move(mainWindow->x() + 139, mainWindow->y() + 153);
+    move(PlaceByMainWindow());
+    // A showing that went ahead on a frame not known yet is put right once
+    // the window system has framed the dialog.
+    PlaceAgainWhenFramed(*this, [this] { move(PlaceByMainWindow()); });
+}
+
+QPoint PasswordDialog::PlaceByMainWindow() const
+{
+    // pos() is where a window's frame starts (before the first showing, where
+    // it is going to start), and move() places a window by its frame: both
+    // sides are measured frame to frame.
+    return mainWindow_->pos() + FrameOffset;
+}
+
+void PasswordDialog::setVisible(bool visible)
+{
+    // Placed before it appears, every time: the window system would show a
+    // hidden window again wherever it last put it.
+    if (visible && !isVisible())
+        move(PlaceByMainWindow());
+    QDialog::setVisible(visible);
 }
 
 QPushButton* PasswordDialog::MakeButton(QWidget* parent, const QString& text, int left, int top)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 #include <functional>
 
 class QCheckBox;
@@ -29,9 +30,12 @@ public:
     void Button2Click();
     virtual void CheckBox1Click();
 
+    // Every showing puts the dialog's frame 139 pixels right of and 153
+    // pixels below the main window's frame, where the main window stands
+    // then; the constructor places it so already.
+    void setVisible(bool visible) override;
+
 protected:
-    // Places the dialog 139 pixels right of and 153 pixels below the main
-    // window as it stands now.
     PasswordDialog(QWidget* mainWindow, const QString& prompt, int clientHeight);
 
     virtual void FormShow();
@@ -40,4 +44,14 @@ protected:
 
     void PlaceLabel(int left, int top, int height);
     static QPushButton* MakeButton(QWidget* parent, const QString& text, int left, int top);
+
+private:
+    // The dialog's frame's offset from the main window's frame.
+    static constexpr QPoint FrameOffset{139, 153};
+
+    // Where the top-left corner of the dialog's frame goes, in screen
+    // coordinates.
+    QPoint PlaceByMainWindow() const;
+
+    QWidget* mainWindow_;
 };

@@ -1,9 +1,16 @@
-# Defines ulmavex_window_layer: message boxes and file dialogs over Qt Widgets.
+# Defines ulmavex_window_layer: message boxes and file dialogs over Qt Widgets,
+# the look the program's windows share, with the interface font built in, and
+# the placing of windows by their frames.
 add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/message_box.h
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/form_style.h
+  ${CMAKE_CURRENT_LIST_DIR}/form_style.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_frame.h
+  ${CMAKE_CURRENT_LIST_DIR}/window_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/interface_font.qrc
 )
 target_include_directories(ulmavex_window_layer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(ulmavex_window_layer PUBLIC Qt6::Widgets)

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <filesystem>
+
 namespace {
 
 TEST_F(ProgramTest, ContinueIsEnabledOnlyForTwoEqualEntries)
@@ -179,6 +181,72 @@ TEST_F(ProgramTest, DialogsMatchTheirLayout)
     EXPECT_EQ(Form2->Label1->text(), "Введите пароль дважды, чтобы избежать ошибок:");
     EXPECT_EQ(Form3->Label1->text(), "Введите пароль:");
     EXPECT_EQ(Form2->MaskEdit1->nextInFocusChain(), Form2->MaskEdit2);
+}
+
+// Measured frame to frame: the dialog's frame starts 139 pixels right of and
+// 153 below the main window's, at every showing, wherever either window was
+// moved in between.
+TEST_F(ProgramTest, EveryShowingPlacesTheDialogByTheMainWindow)
+{
+    const QPoint offset(139, 153);
+    const struct {
+        const char* name;
+        QPoint mainWindowMovedBy; // before the showing
+        QPoint dialogDraggedBy;   // while shown, for the next showing
+    } showings[] = {
+        {"first", {}, {}},
+        {"again", {}, {40, -30}},
+        {"after it was dragged away", {}, {}},
+        {"after the main window moved", {-50, 25}, {}},
+    };
+    for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
+        for (const auto& showing : showings) {
+            SCOPED_TRACE(dialog->objectName().toStdString() + ", " + showing.name);
+            Form1->move(Form1->pos() + showing.mainWindowMovedBy);
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            EXPECT_EQ(dialog->frameGeometry().topLeft(), Form1->frameGeometry().topLeft() + offset);
+            EXPECT_EQ(dialog->size(), QSize(298, dialog == Form2 ? 161 : 129));
+            dialog->move(dialog->pos() + showing.dialogDraggedBy);
+            dialog->hide();
+        }
+    }
+}
+
+// The engine asks the window for a name to save under and sees only the
+// final answer: the question about a file that is there already belongs to
+// the save dialog, and a No takes the user back into it.
+TEST_F(ProgramTest, ExistingContainerIsReplacedOnlyAfterYes)
+{
+    WriteBytes(dir / "a.txt", "new contents");
+    WriteBytes(dir / "old.coded", "old container");
+    const QString question = QStringLiteral("Файл old.coded уже существует.\rЗаменить его?");
+    files.AskBeforeReplacing();
+
+    // No, then another name: the old container is kept.
+    files.Choose(Q(dir / "a.txt"));
+    files.Choose(Q(dir / "old.coded"));
+    boxes.Answer(MessageAnswer::No);
+    files.Choose(Q(dir / "other.coded"));
+    WhenPasswordAsked("pw");
+    Form1->BitBtn1->click();
+    EXPECT_EQ(Result(), "Готово");
+    EXPECT_EQ(ReadBytes(dir / "old.coded"), "old container");
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.coded"));
+    ASSERT_EQ(files.Runs().size(), 3u);
+    EXPECT_EQ(files.Runs()[2].dialog, &Form1->SaveDialog1);
+    EXPECT_EQ(files.Runs()[2].fileName, Q(dir / "old.coded")) << "the dialog again, on the refused name";
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNoDefaultNo, question}}));
+
+    // Yes: replaced.
+    files.Choose(Q(dir / "a.txt"));
+    files.Choose(Q(dir / "old.coded"));
+    boxes.Answer(MessageAnswer::Yes);
+    WhenPasswordAsked("pw");
+    Form1->BitBtn1->click();
+    EXPECT_EQ(Result(), "Готово");
+    EXPECT_EQ(ReadBytes(dir / "old.coded"), ReadBytes(dir / "other.coded"));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
 }
 
 } // namespace

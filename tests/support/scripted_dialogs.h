@@ -15,6 +15,14 @@
 //     ... code under test ...
 //     EXPECT_EQ(files.Runs()[0].dialog, &form.OpenDialog1);
 //
+// A choice is the dialog's final answer. To go through the question a save
+// dialog asks before replacing a file, as the real dialog does:
+//
+//     files.AskBeforeReplacing();
+//     files.Choose("/tmp/old.coded");    // there already: the question comes
+//     boxes.Answer(MessageAnswer::No);   // No: the dialog again, on that name
+//     files.Choose("/tmp/new.coded");
+//
 // WhenModalOpens (at the end) drives a real modal window instead.
 
 #include "file_dialog.h"
@@ -23,7 +31,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -44,6 +55,23 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 
+inline void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << '(' << point.x() << ", " << point.y() << ')';
+}
+
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << " x " << size.height();
+}
+
+inline void PrintTo(const QRect& rect, std::ostream* out)
+{
+    PrintTo(rect.topLeft(), out);
+    *out << ' ';
+    PrintTo(rect.size(), out);
+}
+
 inline void PrintTo(MessageAnswer answer, std::ostream* out)
 {
     switch (answer) {
@@ -57,7 +85,7 @@ inline void PrintTo(MessageAnswer answer, std::ostream* out)
 }
 
 // Which call showed a box.
-enum class BoxKind { Error, YesNo, YesNoAll, Plain };
+enum class BoxKind { Error, YesNo, YesNoAll, Plain, YesNoDefaultNo };
 
 struct ShownBox {
     BoxKind kind;
@@ -67,7 +95,7 @@ struct ShownBox {
 
 inline void PrintTo(const ShownBox& box, std::ostream* out)
 {
-    static constexpr const char* kNames[] = {"Error", "YesNo", "YesNoAll", "Plain"};
+    static constexpr const char* kNames[] = {"Error", "YesNo", "YesNoAll", "Plain", "YesNoDefaultNo"};
     *out << '{' << kNames[static_cast<int>(box.kind)] << ", ";
     PrintTo(box.text, out);
     *out << '}';
@@ -95,16 +123,10 @@ public:
     void ShowError(const QString& text) override { shown_.push_back({BoxKind::Error, text}); }
     void ShowPlain(const QString& text) override { shown_.push_back({BoxKind::Plain, text}); }
 
-    MessageAnswer AskYesNo(const QString& text) override
+    MessageAnswer AskYesNo(const QString& text) override { return YesOrNo(BoxKind::YesNo, text); }
+    MessageAnswer AskYesNoDefaultNo(const QString& text) override
     {
-        shown_.push_back({BoxKind::YesNo, text});
-        const MessageAnswer answer = NextAnswer(text);
-        if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
-            ADD_FAILURE() << "a Yes/No question cannot be answered with "
-                          << testing::PrintToString(answer) << ": " << text.toStdString();
-            return MessageAnswer::No;
-        }
-        return answer;
+        return YesOrNo(BoxKind::YesNoDefaultNo, text);
     }
 
     MessageAnswer AskYesNoAll(const QString& text) override
@@ -120,6 +142,18 @@ public:
     }
 
 private:
+    MessageAnswer YesOrNo(BoxKind kind, const QString& text)
+    {
+        shown_.push_back({kind, text});
+        const MessageAnswer answer = NextAnswer(text);
+        if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
+            ADD_FAILURE() << "a Yes/No question cannot be answered with "
+                          << testing::PrintToString(answer) << ": " << text.toStdString();
+            return MessageAnswer::No;
+        }
+        return answer;
+    }
+
     // An unscripted question is answered No, the answer that changes least.
     MessageAnswer NextAnswer(const QString& text)
     {
@@ -147,6 +181,12 @@ struct FileDialogRun {
 // Every run is recorded. A run with nothing scripted, a choice of several
 // files in a single-file dialog, or answers left over at the end fail the
 // test.
+//
+// A choice is taken as the dialog's final answer, unless AskBeforeReplacing
+// is on: then a save dialog whose chosen file is there already asks first,
+// as the real one does (MayReplace, through the installed message boxes), and
+// after a No it is shown again on the refused name, which counts as another
+// run and takes the next scripted answer.
 class ScriptedFileDialogs final : public FileDialogRunner {
 public:
     ~ScriptedFileDialogs() override
@@ -157,13 +197,28 @@ public:
     void Choose(const QString& path) { answers_.push_back(QStringList{path}); }
     void Choose(const QStringList& paths) { answers_.push_back(paths); }
     void Cancel() { answers_.push_back(std::nullopt); }
+    void AskBeforeReplacing(bool ask = true) { askBeforeReplacing_ = ask; }
 
     const std::vector<FileDialogRun>& Runs() const { return runs_; }
     std::size_t AnswersLeft() const { return answers_.size(); }
 
     std::optional<QStringList> Run(const FileDialog& dialog) override
     {
-        runs_.push_back({&dialog, dialog.Title(), dialog.FileName()});
+        QString shownName = dialog.FileName();
+        for (;;) {
+            std::optional<QStringList> answer = Showing(dialog, shownName);
+            if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save
+                || MayReplace(answer->front()))
+                return answer;
+            shownName = answer->front();
+        }
+    }
+
+private:
+    // One showing of the dialog, holding `shownName`.
+    std::optional<QStringList> Showing(const FileDialog& dialog, const QString& shownName)
+    {
+        runs_.push_back({&dialog, dialog.Title(), shownName});
         if (answers_.empty()) {
             ADD_FAILURE() << "file dialog \"" << DialogLabel(dialog).toStdString()
                           << "\" run with no scripted answer left";
@@ -182,7 +237,6 @@ public:
         return answer;
     }
 
-private:
     static QString DialogLabel(const FileDialog& dialog)
     {
         return !dialog.Name().isEmpty() ? dialog.Name() : dialog.Title();
@@ -190,6 +244,7 @@ private:
 
     std::deque<std::optional<QStringList>> answers_;
     std::vector<FileDialogRun> runs_;
+    bool askBeforeReplacing_ = false;
 };
 
 // Installs message boxes for the life of the scope, then puts back whatever

@@ -1,18 +1,24 @@
 // The file dialogs: how the Qt dialog is set up, the file name a dialog keeps
 // between uses, and real runs driven from a timer.
+#include "child_process.h"
 #include "file_dialog.h"
 #include "scripted_dialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -203,15 +209,132 @@ TEST_F(FileDialogTest, RealRunReturnsTypedNameAndOpensOnItNextTime)
     EXPECT_EQ(dialog.FileName(), Path("secret.coded"));
 }
 
-TEST_F(FileDialogTest, ExistingFileIsReplacedWithoutAQuestion)
+TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
 {
     Touch("old.coded");
-    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles}, "coded");
-    dialog.SetFileName(Path("old.coded"));
-    // Enter on the offered name; a question box would leave the dialog open.
-    WhenModalOpens([](QWidget* qtDialog) { QTest::keyClick(NameBox(qtDialog), Qt::Key_Return); });
+    const QString question = QStringLiteral("Файл old.coded уже существует.\rЗаменить его?");
+    const struct {
+        const char* name;
+        QString typed; // pressed Enter on, then answered
+        MessageAnswer answer;
+        QStringList result; // nothing: No, the dialog stays open
+    } cases[] = {
+        {"the offered name, Yes", "old.coded", MessageAnswer::Yes, {Path("old.coded")}},
+        {"the default suffix added, Yes", "old", MessageAnswer::Yes, {Path("old.coded")}},
+        {"No", "old.coded", MessageAnswer::No, {}},
+        {"a new name, no question", "new", MessageAnswer::Ok, {Path("new.coded")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessageBoxes boxes;
+        MessageBoxesOverride useBoxes(boxes);
+        if (c.answer != MessageAnswer::Ok)
+            boxes.Answer(c.answer);
+        FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles}, "coded");
+        dialog.SetFileName(Path("start.coded"));
+        bool openAfterNo = false;
+        QString nameAfterNo;
+        WhenModalOpens([&](QWidget* qtDialog) {
+            TypeAndEnter(qtDialog, c.typed);
+            if (!c.result.isEmpty())
+                return;
+            // Back in the dialog, on the same name; Qt asks nothing either.
+            openAfterNo = qtDialog->isVisible() && QApplication::activeModalWidget() == qtDialog;
+            nameAfterNo = NameBox(qtDialog)->text();
+            QTest::keyClick(qtDialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialog.Execute(), !c.result.isEmpty());
+        if (c.result.isEmpty()) {
+            EXPECT_TRUE(openAfterNo);
+            EXPECT_EQ(nameAfterNo, c.typed);
+            EXPECT_EQ(dialog.FileName(), Path("start.coded"));
+        } else {
+            EXPECT_EQ(dialog.Files(), c.result);
+        }
+        const std::vector<ShownBox> asked = c.answer == MessageAnswer::Ok
+            ? std::vector<ShownBox>{}
+            : std::vector<ShownBox>{{BoxKind::YesNoDefaultNo, question}};
+        EXPECT_EQ(boxes.Shown(), asked);
+    }
+}
+
+TEST_F(FileDialogTest, OnlySaveDialogsAskBeforeReplacing)
+{
+    Touch("old.txt");
+    ScriptedMessageBoxes boxes;
+    MessageBoxesOverride useBoxes(boxes);
+    for (FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::OpenSeveral}) {
+        FileDialog dialog(kind, "OpenDialog", "Открыть", {kAllFiles});
+        dialog.SetFileName(Path("start.txt"));
+        WhenModalOpens([](QWidget* qtDialog) { TypeAndEnter(qtDialog, "old.txt"); });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.Files(), QStringList{Path("old.txt")});
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+    const struct {
+        const char* name;
+        FileDialog dialog;
+        QString typedFolder;
+        QString chosen; // typed in the folder afterwards: "x"
+    } cases[] = {
+        {"open", FileDialog(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {kAllFiles}), "sub", "sub/x"},
+        {"several", FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {kAllFiles}), "sub",
+         "sub/x"},
+        {"save", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), "sub", "sub/x"},
+        {"save with a default suffix", FileDialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles}, "coded"),
+         "sub", "sub/x.coded"},
+        {"full path", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), Path("sub"), "sub/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDialog dialog = c.dialog;
+        dialog.SetFileName(Path("start"));
+        QString folder;
+        QString nameBox = "not read";
+        bool openAfterSecondEnter = false;
+        WhenModalOpens([&](QWidget* widget) {
+            auto* qtDialog = static_cast<QFileDialog*>(widget);
+            TypeAndEnter(qtDialog, c.typedFolder);
+            folder = qtDialog->directory().absolutePath();
+            nameBox = NameBox(qtDialog)->text();
+            // Enter on the emptied box chooses nothing.
+            QTest::keyClick(NameBox(qtDialog), Qt::Key_Return);
+            openAfterSecondEnter = qtDialog->isVisible();
+            TypeAndEnter(qtDialog, "x");
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(QDir(folder).canonicalPath(), QDir(Path("sub")).canonicalPath());
+        EXPECT_EQ(nameBox, "");
+        EXPECT_TRUE(openAfterSecondEnter);
+        EXPECT_EQ(dialog.Files(), QStringList{Path(c.chosen)});
+    }
+}
+
+TEST_F(FileDialogTest, FolderOpenedFromTheListKeepsTheNameInTheBox)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles}, "coded");
+    dialog.SetFileName(Path("report.coded"));
+    WhenModalOpens([&](QWidget* widget) {
+        auto* qtDialog = static_cast<QFileDialog*>(widget);
+        auto* list = qtDialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        auto* model = qtDialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex sub = model->index(Path("sub"));
+        ASSERT_TRUE(sub.isValid());
+        list->selectionModel()->select(sub, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::keyClick(NameBox(qtDialog), Qt::Key_Return);
+        EXPECT_EQ(QDir(qtDialog->directory()).canonicalPath(), QDir(Path("sub")).canonicalPath());
+        QTest::keyClick(NameBox(qtDialog), Qt::Key_Return);
+    });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), Path("old.coded"));
+    EXPECT_EQ(dialog.Files(), QStringList{Path("sub/report.coded")});
 }
 
 TEST_F(FileDialogTest, TypedNamesOfMissingFilesArePassedOn)
@@ -271,6 +394,85 @@ TEST(FileDialogSeam, ReplacementIsUsedUntilRemoved)
         EXPECT_EQ(&FileDialogs(), &runner);
     }
     EXPECT_NE(dynamic_cast<WidgetFileDialogRunner*>(&FileDialogs()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The files under `folder` with their contents, paths relative to it.
+std::map<QString, QString> FilesUnder(const QString& folder)
+{
+    std::map<QString, QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        files[QDir(folder).relativeFilePath(path)] = QString::fromUtf8(file.readAll());
+    }
+    return files;
+}
+
+// Qt's widget file dialog records the folders it visited in QtProject.conf,
+// in the user's configuration folder, when it is destroyed. Each run here is
+// a fresh program with its own configuration folder; Qt's own dialog shows
+// that the check sees what is written.
+TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
+{
+    const QString role = ChildRole();
+    if (!role.isEmpty()) {
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid() && QDir(work.path()).mkdir("sub"));
+        if (role == "qt") {
+            QFileDialog qtDialog;
+            qtDialog.setOption(QFileDialog::DontUseNativeDialog);
+            qtDialog.setDirectory(work.path());
+            qtDialog.setDirectory(work.filePath("sub"));
+            return;
+        }
+        FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
+        dialog.SetFileName(work.filePath("start"));
+        WhenModalOpens([](QWidget* qtDialog) {
+            TypeAndEnter(qtDialog, "sub");
+            TypeAndEnter(qtDialog, "x");
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName(), work.filePath("sub/x"));
+        return;
+    }
+
+    const QByteArray earlier = "[FileDialog]\nlastVisited=file:///srv\nhistory=file:///srv\n";
+    const struct {
+        const char* role;
+        bool settingsThere; // QtProject.conf holds `earlier` beforehand
+        bool written;
+    } cases[] = {
+        {"qt", false, true},
+        {"program", false, false},
+        {"program", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + (c.settingsThere ? ", settings there" : ""));
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        const QString settings = config.filePath("QtProject.conf");
+        if (c.settingsThere) {
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const auto before = FilesUnder(config.path());
+        QProcessEnvironment environment;
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        ASSERT_TRUE(PassesInChild(c.role, environment));
+        if (c.written) {
+            EXPECT_NE(FilesUnder(config.path()), before);
+            EXPECT_TRUE(QFile::exists(settings));
+        } else {
+            EXPECT_EQ(FilesUnder(config.path()), before);
+        }
+    }
 }
 
 } // namespace

@@ -1,13 +1,20 @@
 // The widget message boxes, shown for real and driven from a timer.
+#include "child_process.h"
+#include "form_style.h"
 #include "message_box.h"
 #include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFile>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,15 +25,24 @@
 
 namespace {
 
-enum class Form { Error, YesNo, YesNoAll, Plain };
-
-// Shows a box of the given form; error and plain boxes answer Ok.
-MessageAnswer Show(Form form, const QString& text)
+void WriteJson(const QString& path, const char* json)
 {
-    WidgetMessageBoxes boxes;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+}
+
+enum class Form { Error, YesNo, YesNoDefaultNo, YesNoAll, Plain };
+
+// Shows a box of the given form, laid out for `area` when one is given;
+// error and plain boxes answer Ok.
+MessageAnswer Show(Form form, const QString& text, std::optional<QRect> area = std::nullopt)
+{
+    WidgetMessageBoxes boxes = area ? WidgetMessageBoxes(*area) : WidgetMessageBoxes();
     switch (form) {
     case Form::Error: boxes.ShowError(text); return MessageAnswer::Ok;
     case Form::YesNo: return boxes.AskYesNo(text);
+    case Form::YesNoDefaultNo: return boxes.AskYesNoDefaultNo(text);
     case Form::YesNoAll: return boxes.AskYesNoAll(text);
     case Form::Plain: boxes.ShowPlain(text); return MessageAnswer::Ok;
     }
@@ -65,7 +81,9 @@ struct BoxLook {
     bool buttonsOverlap = false;
     QString defaultButton;
     QString focusButton;
-    QRect geometry;
+    QRect geometry;          // the frame
+    QRect area;              // of the buttons, on the screen
+    bool textScrolls = false;
 };
 
 BoxLook Look(QWidget* box)
@@ -80,8 +98,10 @@ BoxLook Look(QWidget* box)
         look.textFormat = text->textFormat();
         look.textSize = text->size();
     }
+    look.textScrolls = box->findChild<QScrollArea*>() != nullptr;
     int rightEdge = -1;
     for (QPushButton* button : ButtonsLeftToRight(box)) {
+        look.area |= QRect(button->mapToGlobal(QPoint()), button->size());
         look.buttons << button->text();
         const int left = button->mapTo(box, QPoint()).x();
         look.buttonsOverlap = look.buttonsOverlap || left < rightEdge;
@@ -96,14 +116,15 @@ BoxLook Look(QWidget* box)
 }
 
 // Shows a box, takes its look, and closes it with Escape.
-BoxLook LookAndEscape(Form form, const QString& text, MessageAnswer* answer = nullptr)
+BoxLook LookAndEscape(Form form, const QString& text, MessageAnswer* answer = nullptr,
+                      std::optional<QRect> area = std::nullopt)
 {
     BoxLook look;
     WhenModalOpens([&look](QWidget* box) {
         look = Look(box);
         QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
     });
-    const MessageAnswer given = Show(form, text);
+    const MessageAnswer given = Show(form, text, area);
     if (answer)
         *answer = given;
     return look;
@@ -114,6 +135,7 @@ struct LookCase {
     QString caption;
     std::optional<QStyle::StandardPixmap> icon;
     QStringList buttons;
+    QString defaultButton; // which also has the focus
     MessageAnswer escapeAnswer;
 };
 
@@ -142,8 +164,8 @@ TEST_P(MessageBoxLook, CaptionIconButtonsInOrderDefaultAndEscape)
             EXPECT_TRUE(look.icon.isNull());
         EXPECT_EQ(look.buttons, expected.buttons);
         EXPECT_FALSE(look.buttonsOverlap);
-        EXPECT_EQ(look.defaultButton, expected.buttons.front());
-        EXPECT_EQ(look.focusButton, expected.buttons.front());
+        EXPECT_EQ(look.defaultButton, expected.defaultButton);
+        EXPECT_EQ(look.focusButton, expected.defaultButton);
         EXPECT_EQ(answer, expected.escapeAnswer);
     }
 }
@@ -151,15 +173,18 @@ TEST_P(MessageBoxLook, CaptionIconButtonsInOrderDefaultAndEscape)
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, MessageBoxLook,
     testing::Values(
-        LookCase{Form::Error, "Error", QStyle::SP_MessageBoxCritical, {"OK"}, MessageAnswer::Ok},
-        LookCase{Form::YesNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"},
+        LookCase{Form::Error, "Error", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", MessageAnswer::Ok},
+        LookCase{Form::YesNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&Yes",
+                 MessageAnswer::No},
+        LookCase{Form::YesNoDefaultNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&No",
                  MessageAnswer::No},
         LookCase{Form::YesNoAll,
                  "Warning",
                  QStyle::SP_MessageBoxWarning,
                  {"&Yes", "&No", "N&o to All", "Yes to &All"},
+                 "&Yes",
                  MessageAnswer::No},
-        LookCase{Form::Plain, "Ulmavex 1.0", std::nullopt, {"OK"}, MessageAnswer::Ok}));
+        LookCase{Form::Plain, "Ulmavex 1.0", std::nullopt, {"OK"}, "OK", MessageAnswer::Ok}));
 
 // How the user ends a question.
 struct Gesture {
@@ -214,6 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"YesNo_AltN", Form::YesNo, {Gesture::Key, 0, Qt::Key_N, Qt::AltModifier},
                    MessageAnswer::No},
         AnswerCase{"YesNo_Escape", Form::YesNo, {Gesture::Key, 0, Qt::Key_Escape}, MessageAnswer::No},
+        AnswerCase{"DefaultNo_ClickYes", Form::YesNoDefaultNo, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
+        AnswerCase{"DefaultNo_Enter", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Return},
+                   MessageAnswer::No},
+        AnswerCase{"DefaultNo_LetterY", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Y}, MessageAnswer::Yes},
+        AnswerCase{"DefaultNo_Escape", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Escape},
+                   MessageAnswer::No},
+        AnswerCase{"DefaultNo_Close", Form::YesNoDefaultNo, {Gesture::CloseBox}, MessageAnswer::No},
         AnswerCase{"All_ClickYes", Form::YesNoAll, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
         AnswerCase{"All_ClickNo", Form::YesNoAll, {Gesture::ClickButton, 1}, MessageAnswer::No},
         AnswerCase{"All_ClickNoToAll", Form::YesNoAll, {Gesture::ClickButton, 2},
@@ -270,6 +302,130 @@ TEST(MessageBoxSize, CentredOnTheScreenAndSizedToItsText)
     // A line wider than the screen allows is wrapped onto several lines.
     EXPECT_GE(wrapped.textSize.height(), 2 * QFontMetrics(QApplication::font()).lineSpacing());
     EXPECT_EQ(wrapped.text, hugeLine);
+}
+
+// Paragraphs of the help's kind: an indented first line, a few more, an
+// empty line between paragraphs.
+QString LongText(int paragraphs)
+{
+    QStringList lines;
+    for (int p = 1; p <= paragraphs; ++p) {
+        if (p > 1)
+            lines << QString();
+        lines << QStringLiteral("     Абзац %1: первая строка.").arg(p) << QStringLiteral("Вторая строка.")
+              << QStringLiteral("Третья строка абзаца.");
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+TEST(MessageBoxPlace, FrameIsCentredOnTheArea)
+{
+    for (const QRect area : {QRect(0, 0, 800, 600), QRect(37, 61, 500, 300), QRect(1000, 400, 640, 400)}) {
+        SCOPED_TRACE(testing::Message() << area.x() << ',' << area.y() << ' ' << area.width() << 'x'
+                                        << area.height());
+        const BoxLook look = LookAndEscape(Form::YesNo, QStringLiteral("Продолжать?"), nullptr, area);
+        EXPECT_LE((look.geometry.center() - area.center()).manhattanLength(), 1)
+            << "frame at " << look.geometry.x() << ',' << look.geometry.y();
+        EXPECT_TRUE(area.contains(look.geometry));
+    }
+}
+
+TEST(MessageBoxSize, TallTextScrollsAndTheButtonsStayInTheArea)
+{
+    const QRect area(50, 40, 400, 300);
+    // Boxes are drawn in the program's font, the application's once installed.
+    InstallInterfaceFont();
+    const int lineSpacing = QFontMetrics(QApplication::font()).lineSpacing();
+    for (const int paragraphs : {1, 30}) {
+        SCOPED_TRACE(testing::Message() << paragraphs << " paragraph(s)");
+        const QString text = LongText(paragraphs);
+        const bool tall = 4 * paragraphs * lineSpacing > area.height();
+        for (const Form form : {Form::Plain, Form::YesNo}) {
+            BoxLook look;
+            int scrollRange = -1;
+            bool scrolledToTheEnd = false;
+            WhenModalOpens([&](QWidget* box) {
+                look = Look(box);
+                if (auto* scroll = box->findChild<QScrollArea*>()) {
+                    QScrollBar* bar = scroll->verticalScrollBar();
+                    scrollRange = bar->maximum();
+                    // The focus stays on a button, and the keys scroll.
+                    QTest::keyClick(box->focusWidget(), Qt::Key_End);
+                    scrolledToTheEnd = bar->value() == bar->maximum();
+                }
+                QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+            });
+            Show(form, text, area);
+            EXPECT_EQ(look.textScrolls, tall);
+            EXPECT_TRUE(area.contains(look.geometry));
+            EXPECT_TRUE(area.contains(look.area)) << "buttons out of reach";
+            EXPECT_EQ(look.text, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+            EXPECT_GE(look.textSize.height(), 4 * paragraphs * lineSpacing - lineSpacing) << "every line kept";
+            if (tall) {
+                EXPECT_GT(scrollRange, look.textSize.height() / 2);
+                EXPECT_TRUE(scrolledToTheEnd);
+            }
+        }
+    }
+}
+
+// At twice the scale, a 1280 x 800 screen has room for 640 x 400 points,
+// less than the help needs.
+TEST(MessageBoxSize, LongTextFitsAScaledScreen)
+{
+    if (ChildRole() == "scaled") {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_EQ(screen.size(), QSize(640, 400));
+        const BoxLook look = LookAndEscape(Form::Plain, LongText(20));
+        EXPECT_TRUE(look.textScrolls);
+        EXPECT_TRUE(screen.contains(look.geometry));
+        EXPECT_TRUE(screen.contains(look.area));
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString config = folder.filePath("screen.json");
+    WriteJson(config, R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
+    QProcessEnvironment environment;
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    environment.insert("QT_SCALE_FACTOR", "2");
+    EXPECT_TRUE(PassesInChild("scaled", environment));
+}
+
+// With two screens, a box goes to the one the main window is on, even when
+// another window is the active one.
+TEST(MessageBoxPlace, CentredOnTheMainWindowsScreen)
+{
+    if (ChildRole() == "two screens") {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        ASSERT_EQ(screens.size(), 2);
+        QMainWindow main;
+        main.setGeometry(1100, 200, 300, 200);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        ASSERT_EQ(main.screen(), screens[1]);
+        QWidget other;
+        other.setGeometry(100, 100, 200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_EQ(other.screen(), screens[0]);
+
+        const BoxLook look = LookAndEscape(Form::Error, QStringLiteral("Ошибка!"));
+        const QRect area = screens[1]->availableGeometry();
+        EXPECT_LE((look.geometry.center() - area.center()).manhattanLength(), 1)
+            << "frame at " << look.geometry.x() << ',' << look.geometry.y();
+        return;
+    }
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString config = folder.filePath("screens.json");
+    WriteJson(config, R"({"screens": [
+        {"name": "Left", "x": 0, "y": 0, "width": 800, "height": 600},
+        {"name": "Right", "x": 800, "y": 0, "width": 1024, "height": 768}]})");
+    QProcessEnvironment environment;
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    EXPECT_TRUE(PassesInChild("two screens", environment));
 }
 
 TEST(MessageBoxSeam, ReplacementIsUsedUntilRemoved)
