@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots: the main window, and the encryption password
-# dialog reached the way a user reaches it (Encrypt, pick a file, type the
-# password). Runs the built program under Xvfb with a small window manager.
+# Takes the README's screenshots, driving the built program under Xvfb with a
+# small window manager the way a user does:
+#   main-window.png       the main window;
+#   password-dialog.png   Encrypt, pick a file, type the password;
+#   main-window-x2.png    the main window at QT_SCALE_FACTOR=2;
+#   stop-question.png     Escape during a long encryption asks to stop;
+#   stopped.png           ... and the run, stopped, leaves «Остановлено».
 # Usage: scripts/screenshots.sh [output folder] (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +17,8 @@ bash scripts/build.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'quarterly figures\n' > "$work/Отчёт.txt"
+# Large enough to take a while; sparse, so it costs no disk.
+truncate -s 3G "$work/archive.img"
 
 XDG_CONFIG_HOME="$work/config" WORK="$work" OUT="$(realpath "$out")" \
 xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
@@ -29,6 +35,36 @@ xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
   xdotool type --delay 50 "secret"; xdotool key Tab; xdotool type --delay 50 "secret"
   sleep 1
   import -window root -crop 600x460+318+100 "$OUT/password-dialog.png"
-  kill $app
+  kill $app; wait $app || true
+
+  # A file named on the command line goes straight to the password dialog.
+  build/app/ulmavex "$WORK/archive.img" & app=$!
+  sleep 3
+  xdotool type --delay 50 "secret"; xdotool key Tab; xdotool type --delay 50 "secret"
+  xdotool key Tab space
+  sleep 2
+  xdotool type --delay 20 "$WORK/archive.coded"; xdotool key Return
+  sleep 3
+  xdotool key Escape
+  sleep 1
+  import -window root -crop 420x320+318+100 "$OUT/stop-question.png"
+  xdotool key Return
+  sleep 2
+  import -window root -crop 420x320+318+100 "$OUT/stopped.png"
+  kill $app; wait $app || true
 ' 2>/dev/null
-echo "written: $out/main-window.png $out/password-dialog.png"
+
+XDG_CONFIG_HOME="$work/config2" OUT="$(realpath "$out")" \
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  openbox & sleep 1
+  QT_SCALE_FACTOR=2 build/app/ulmavex & app=$!
+  sleep 3
+  # The first-start position is fixed in logical pixels and leaves a window
+  # twice the size partly off a small screen: move it into view.
+  win=$(xdotool search --sync --name "^Ulmavex 1.0$" | head -1)
+  xdotool windowmove "$win" 20 20
+  sleep 1
+  import -window root -crop 820x640+0+0 "$OUT/main-window-x2.png"
+  kill $app; wait $app || true
+' 2>/dev/null
+echo "written to $out: main-window.png password-dialog.png stop-question.png stopped.png main-window-x2.png"
