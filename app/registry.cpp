@@ -404,9 +404,9 @@ bool Update(const QString& path, Change change)
 
 } // namespace
 
-Registry::Registry() : m_filePath(DefaultFilePath()) {}
+Registry::Registry() : filePath_(DefaultFilePath()) {}
 
-Registry::Registry(QString filePath) : m_filePath(std::move(filePath)) {}
+Registry::Registry(QString filePath) : filePath_(std::move(filePath)) {}
 
 QString Registry::DefaultFilePath()
 {
@@ -421,7 +421,7 @@ bool Registry::OpenOrCreateKey(QStringView keyPath)
     const auto names = SplitKeyPath(keyPath);
     if (!names)
         return false;
-    return Update(m_filePath, [&](Key& root) -> std::optional<bool> {
+    return Update(filePath_, [&](Key& root) -> std::optional<bool> {
         bool created = false;
         OpenKeyPath(root, *names, created);
         return created;
@@ -433,7 +433,7 @@ bool Registry::KeyExists(QStringView keyPath) const
     const auto names = SplitKeyPath(keyPath);
     if (!names)
         return false;
-    const Snapshot snapshot = Load(m_filePath);
+    const Snapshot snapshot = Load(filePath_);
     return FindKey(snapshot.root, *names) != nullptr;
 }
 
@@ -442,7 +442,7 @@ std::optional<QString> Registry::ReadString(QStringView keyPath, QStringView nam
     const auto names = SplitKeyPath(keyPath);
     if (!names)
         return std::nullopt;
-    Snapshot snapshot = Load(m_filePath);
+    Snapshot snapshot = Load(filePath_);
     Key* key = FindKey(snapshot.root, *names);
     if (!key)
         return std::nullopt;
@@ -457,7 +457,7 @@ bool Registry::WriteString(QStringView keyPath, QStringView name, const QString&
     const auto names = SplitKeyPath(keyPath);
     if (!names)
         return false;
-    return Update(m_filePath, [&](Key& root) -> std::optional<bool> {
+    return Update(filePath_, [&](Key& root) -> std::optional<bool> {
         Key* key = FindKey(root, *names);
         if (!key)
             return std::nullopt;

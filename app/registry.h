@@ -52,7 +52,7 @@ public:
     // to $HOME/.config when it is unset, empty or not an absolute path.
     static QString DefaultFilePath();
 
-    const QString& FilePath() const { return m_filePath; }
+    const QString& FilePath() const { return filePath_; }
 
     // Opens the key, creating it and any missing parent keys; a new key is
     // written to the file at once. True when the key exists afterwards; false
@@ -72,5 +72,5 @@ public:
     bool WriteString(QStringView keyPath, QStringView name, const QString& value);
 
 private:
-    QString m_filePath;
+    QString filePath_;
 };

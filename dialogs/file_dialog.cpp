@@ -17,9 +17,9 @@ namespace {
 FileDialogRunner* installedReplacement = nullptr;
 
 // Names of the parts of Qt's widget file dialog that we adjust.
-const QString kListViewName = QStringLiteral("listView");
-const QString kTreeViewName = QStringLiteral("treeView");
-const QString kFileNameEditName = QStringLiteral("fileNameEdit");
+const QString ListViewName = QStringLiteral("listView");
+const QString TreeViewName = QStringLiteral("treeView");
+const QString FileNameEditName = QStringLiteral("fileNameEdit");
 
 // A folder path under which nothing can be created: /dev/null is no folder.
 const QString NowhereFolder = QStringLiteral("/dev/null");
@@ -140,7 +140,7 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
         // The Existing* modes would refuse missing names, so several files
         // are chosen by widening the selection of the file views instead.
         for (QAbstractItemView* view : qtDialog.findChildren<QAbstractItemView*>()) {
-            if (view->objectName() == kListViewName || view->objectName() == kTreeViewName)
+            if (view->objectName() == ListViewName || view->objectName() == TreeViewName)
                 view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         }
     }
@@ -191,7 +191,7 @@ QStringList FileDialogWidget::ChosenFiles() const
 QStringList FileDialogWidget::NamesInBox() const
 {
     // Several names come quoted, "a" "b"; an unquoted text is one name.
-    const auto* edit = findChild<QLineEdit*>(kFileNameEditName);
+    const auto* edit = findChild<QLineEdit*>(FileNameEditName);
     const QString text = edit ? edit->text().trimmed() : QString();
     QStringList names;
     if (text.contains(QLatin1Char('"'))) {
@@ -256,7 +256,7 @@ void FileDialogWidget::OpenFolder(const QString& folder)
         named = named || QDir::cleanPath(name) == opened;
     setDirectory(opened);
     if (named) {
-        if (auto* edit = findChild<QLineEdit*>(kFileNameEditName))
+        if (auto* edit = findChild<QLineEdit*>(FileNameEditName))
             edit->clear();
     }
 }

@@ -32,12 +32,12 @@ struct BoxButton {
     MessageAnswer answer;
 };
 
-constexpr BoxButton kOkButton[] = {{"OK", MessageAnswer::Ok}};
-constexpr BoxButton kYesNoButtons[] = {
+constexpr BoxButton OkButton[] = {{"OK", MessageAnswer::Ok}};
+constexpr BoxButton YesNoButtons[] = {
     {"&Yes", MessageAnswer::Yes},
     {"&No", MessageAnswer::No},
 };
-constexpr BoxButton kYesNoAllButtons[] = {
+constexpr BoxButton YesNoAllButtons[] = {
     {"&Yes", MessageAnswer::Yes},
     {"&No", MessageAnswer::No},
     {"N&o to All", MessageAnswer::NoToAll},
@@ -45,7 +45,7 @@ constexpr BoxButton kYesNoAllButtons[] = {
 };
 
 // Narrowest width of a button, as in the system's own message boxes.
-constexpr int kMinButtonWidth = 75;
+constexpr int MinButtonWidth = 75;
 
 // Our texts separate lines with a bare carriage return; a label breaks lines
 // only at "\n".
@@ -120,7 +120,7 @@ public:
 
         auto* buttonRow = new QHBoxLayout;
         buttonRow->addStretch(1);
-        int buttonWidth = kMinButtonWidth;
+        int buttonWidth = MinButtonWidth;
         for (const BoxButton& entry : buttons) {
             auto* button = new QPushButton(QString::fromLatin1(entry.text), this);
             buttonWidth = std::max(buttonWidth, button->sizeHint().width());
@@ -289,31 +289,31 @@ MessageBoxes* installedReplacement = nullptr;
 
 void WidgetMessageBoxes::ShowError(const QString& text)
 {
-    ShowBox(area_, QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, kOkButton, 0,
+    ShowBox(area_, QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, OkButton, 0,
             MessageAnswer::Ok);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNo(const QString& text)
 {
     return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   kYesNoButtons, 0, MessageAnswer::No);
+                   YesNoButtons, 0, MessageAnswer::No);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNoDefaultNo(const QString& text)
 {
     return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   kYesNoButtons, 1, MessageAnswer::No);
+                   YesNoButtons, 1, MessageAnswer::No);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNoAll(const QString& text)
 {
     return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   kYesNoAllButtons, 0, MessageAnswer::No);
+                   YesNoAllButtons, 0, MessageAnswer::No);
 }
 
 void WidgetMessageBoxes::ShowPlain(const QString& text)
 {
-    ShowBox(area_, QString::fromLatin1(kApplicationTitle), std::nullopt, text, kOkButton, 0,
+    ShowBox(area_, QString::fromLatin1(ApplicationTitle), std::nullopt, text, OkButton, 0,
             MessageAnswer::Ok);
 }
 

@@ -55,7 +55,7 @@ private:
 };
 
 // The caption of plain boxes.
-inline constexpr const char* kApplicationTitle = "Ulmavex 1.0";
+inline constexpr const char* ApplicationTitle = "Ulmavex 1.0";
 
 // The boxes the program shows: the widget boxes unless a replacement has been
 // installed with SetMessageBoxes.

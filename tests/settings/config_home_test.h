@@ -13,26 +13,26 @@ class ConfigHomeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_configHome.isValid());
-        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
-        m_hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_configHome.path().toUtf8());
+        ASSERT_TRUE(configHome_.isValid());
+        savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+        hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
     }
 
     void TearDown() override
     {
-        if (m_hadConfigHome)
-            qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+        if (hadConfigHome_)
+            qputenv("XDG_CONFIG_HOME", savedConfigHome_);
         else
             qunsetenv("XDG_CONFIG_HOME");
     }
 
-    QString ProgramFolder() const { return m_configHome.path() + QStringLiteral("/ulmavex"); }
+    QString ProgramFolder() const { return configHome_.path() + QStringLiteral("/ulmavex"); }
     QString RegistryFile() const { return ProgramFolder() + QStringLiteral("/registry.reg"); }
 
-    QTemporaryDir m_configHome;
+    QTemporaryDir configHome_;
 
 private:
-    QByteArray m_savedConfigHome;
-    bool m_hadConfigHome = false;
+    QByteArray savedConfigHome_;
+    bool hadConfigHome_ = false;
 };

@@ -272,7 +272,7 @@ TEST_F(RegistryTest, DamagedFileReadsAsEmptyAndIsReplacedCleanly)
 TEST_F(RegistryTest, UnusableLocationFailsWithoutThrowing)
 {
     // The configuration folder is a plain file, so nothing can be made in it.
-    const QString blocker = m_configHome.path() + u"/blocker"_s;
+    const QString blocker = configHome_.path() + u"/blocker"_s;
     {
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -129,7 +129,7 @@ TEST_F(SettingsStoreTest, StoredTextsAreConvertedOrFallBack)
 
 TEST_F(SettingsStoreTest, ValuesOfAnotherTypeGiveTheDefaults)
 {
-    ASSERT_TRUE(QDir().mkpath(m_configHome.path() + u"/ulmavex"_s));
+    ASSERT_TRUE(QDir().mkpath(configHome_.path() + u"/ulmavex"_s));
     QFile file(RegistryFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Ulmavex Registry Version 1.00\n"
@@ -160,7 +160,7 @@ TEST_F(SettingsStoreTest, CheckedFlagIsWrittenBackAsOne)
 TEST_F(SettingsStoreTest, UnwritableRegistryGivesDefaultsAndFailsQuietly)
 {
     // The registry would live below a plain file: no folder can be made.
-    const QString blocker = m_configHome.path() + u"/blocker"_s;
+    const QString blocker = configHome_.path() + u"/blocker"_s;
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();

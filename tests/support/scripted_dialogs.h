@@ -95,8 +95,8 @@ struct ShownBox {
 
 inline void PrintTo(const ShownBox& box, std::ostream* out)
 {
-    static constexpr const char* kNames[] = {"Error", "YesNo", "YesNoAll", "Plain", "YesNoDefaultNo"};
-    *out << '{' << kNames[static_cast<int>(box.kind)] << ", ";
+    static constexpr const char* KindNames[] = {"Error", "YesNo", "YesNoAll", "Plain", "YesNoDefaultNo"};
+    *out << '{' << KindNames[static_cast<int>(box.kind)] << ", ";
     PrintTo(box.text, out);
     *out << '}';
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-const QString kAllFiles = QStringLiteral("Все файлы (*)");
-const QString kCodedFiles = QStringLiteral("Закод. файлы (*.coded)");
+const QString AllFiles = QStringLiteral("Все файлы (*)");
+const QString CodedFiles = QStringLiteral("Закод. файлы (*.coded)");
 
 class FileDialogTest : public testing::Test {
 protected:
@@ -109,15 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SetupCase{"OpenWithFilters",
                   FileDialog(FileDialogKind::Open, "OpenDialog2", "Расшифровать файл",
-                             {kCodedFiles, kAllFiles}),
+                             {CodedFiles, AllFiles}),
                   QFileDialog::AcceptOpen,
-                  {kCodedFiles, kAllFiles},
+                  {CodedFiles, AllFiles},
                   QAbstractItemView::SingleSelection},
         SetupCase{"SaveWithSuffixNoTitle",
-                  FileDialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles},
+                  FileDialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles},
                              "coded"),
                   QFileDialog::AcceptSave,
-                  {kCodedFiles, kAllFiles},
+                  {CodedFiles, AllFiles},
                   QAbstractItemView::SingleSelection},
         SetupCase{"SaveBare",
                   FileDialog(FileDialogKind::Save, "SaveDialog2", ""),
@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                   QAbstractItemView::SingleSelection},
         SetupCase{"OpenSeveral",
                   FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы",
-                             {kAllFiles}),
+                             {AllFiles}),
                   QFileDialog::AcceptOpen,
-                  {kAllFiles},
+                  {AllFiles},
                   QAbstractItemView::ExtendedSelection}),
     [](const testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
 
@@ -161,7 +161,7 @@ TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
 {
     ScriptedFileDialogs runner;
     FileDialogRunnerOverride useRunner(runner);
-    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles}, "coded");
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
     dialog.SetFileName("/data/start.coded");
 
     runner.Choose("/data/first.coded");
@@ -186,7 +186,7 @@ TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
 
 TEST_F(FileDialogTest, RealRunReturnsTypedNameAndOpensOnItNextTime)
 {
-    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles}, "coded");
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
     dialog.SetFileName(Path("start.coded"));
 
     // A typed name without extension gets the default one.
@@ -230,7 +230,7 @@ TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
         MessageBoxesOverride useBoxes(boxes);
         if (c.answer != MessageAnswer::Ok)
             boxes.Answer(c.answer);
-        FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles, kAllFiles}, "coded");
+        FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
         dialog.SetFileName(Path("start.coded"));
         bool openAfterNo = false;
         QString nameAfterNo;
@@ -264,7 +264,7 @@ TEST_F(FileDialogTest, OnlySaveDialogsAskBeforeReplacing)
     ScriptedMessageBoxes boxes;
     MessageBoxesOverride useBoxes(boxes);
     for (FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::OpenSeveral}) {
-        FileDialog dialog(kind, "OpenDialog", "Открыть", {kAllFiles});
+        FileDialog dialog(kind, "OpenDialog", "Открыть", {AllFiles});
         dialog.SetFileName(Path("start.txt"));
         WhenModalOpens([](QWidget* qtDialog) { TypeAndEnter(qtDialog, "old.txt"); });
         ASSERT_TRUE(dialog.Execute());
@@ -282,11 +282,11 @@ TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
         QString typedFolder;
         QString chosen; // typed in the folder afterwards: "x"
     } cases[] = {
-        {"open", FileDialog(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {kAllFiles}), "sub", "sub/x"},
-        {"several", FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {kAllFiles}), "sub",
+        {"open", FileDialog(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {AllFiles}), "sub", "sub/x"},
+        {"several", FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles}), "sub",
          "sub/x"},
         {"save", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), "sub", "sub/x"},
-        {"save with a default suffix", FileDialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles}, "coded"),
+        {"save with a default suffix", FileDialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles}, "coded"),
          "sub", "sub/x.coded"},
         {"full path", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), Path("sub"), "sub/x"},
     };
@@ -318,7 +318,7 @@ TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
 TEST_F(FileDialogTest, FolderOpenedFromTheListKeepsTheNameInTheBox)
 {
     ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
-    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {kCodedFiles}, "coded");
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles}, "coded");
     dialog.SetFileName(Path("report.coded"));
     WhenModalOpens([&](QWidget* widget) {
         auto* qtDialog = static_cast<QFileDialog*>(widget);
@@ -341,8 +341,8 @@ TEST_F(FileDialogTest, TypedNamesOfMissingFilesArePassedOn)
 {
     Touch("here.txt");
     ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
-    const FileDialog single(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {kAllFiles});
-    const FileDialog several(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {kAllFiles});
+    const FileDialog single(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {AllFiles});
+    const FileDialog several(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles});
     struct {
         const char* name;
         FileDialog prototype;
@@ -369,7 +369,7 @@ TEST_F(FileDialogTest, TypedNamesOfMissingFilesArePassedOn)
 TEST_F(FileDialogTest, FolderAmongSeveralNamesIsOpenedNotChosen)
 {
     ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
-    FileDialog dialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {kAllFiles});
+    FileDialog dialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles});
     dialog.SetFileName(Path("start.txt"));
 
     QString folderAfterFirstEnter;
