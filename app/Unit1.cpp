@@ -144,8 +144,8 @@ void TForm1::BuildMenu()
     N2 = N9->addAction(Picture("info"), QStringLiteral("О надежности..."), this, &TForm1::N2Click);
     N10 = N9->addAction(QStringLiteral("О программе"), this, &TForm1::N10Click);
 
-    const std::pair<QAction*, const char*> names[] = {{N3, "N3"}, {N4, "N4"}, {N7, "N7"}, {N8, "N8"},   {N5, "N5"},
-                                                      {N6, "N6"}, {N11, "N11"}, {N2, "N2"}, {N10, "N10"}};
+    const std::pair<QAction*, const char*> names[] = {
+        {N3, "N3"}, {N4, "N4"}, {N7, "N7"}, {N8, "N8"}, {N5, "N5"}, {N6, "N6"}, {N11, "N11"}, {N2, "N2"}, {N10, "N10"}};
     for (auto [action, name] : names)
         action->setObjectName(name);
 }
@@ -278,8 +278,7 @@ void TForm1::SaveSettings()
 class TForm1::RunScope {
 public:
     explicit RunScope(TForm1& form)
-        : form_(form), focus_(form.focusWidget()),
-          blocker_(&form, [&form](bool closing) { form.AskToStop(closing); })
+        : form_(form), focus_(form.focusWidget()), blocker_(&form, [&form](bool closing) { form.AskToStop(closing); })
     {
         form_.busy_ = true;
         form_.stopRequested_ = false;
@@ -342,7 +341,8 @@ void TForm1::AskToStop(bool closing)
     closeAfterRun_ = closing;
 }
 
-template <typename Operation> void TForm1::RunOperation(Operation operation)
+template <typename Operation>
+void TForm1::RunOperation(Operation operation)
 {
     RunScope run(*this);
     try {
@@ -416,15 +416,10 @@ void TForm1::DeleteFiles()
             if (ask && !CheckBox5->isChecked()) {
                 NormalCursor arrow;
                 switch (Messages().AskYesNoAll(ToWindowText(Texts::ConfirmWipe(path)))) {
-                case MessageAnswer::Yes:
-                    break;
-                case MessageAnswer::YesToAll:
-                    ask = false;
-                    break;
-                case MessageAnswer::NoToAll:
-                    return;
-                default:
-                    continue;
+                case MessageAnswer::Yes: break;
+                case MessageAnswer::YesToAll: ask = false; break;
+                case MessageAnswer::NoToAll: return;
+                default: continue;
                 }
             }
             WipeFile(window, path);

@@ -103,7 +103,8 @@ private:
     // Asks for the files to wipe and wipes them (the Delete command).
     void DeleteFiles();
     // Runs one engine operation with the window closed to commands.
-    template <typename Operation> void RunOperation(Operation operation);
+    template <typename Operation>
+    void RunOperation(Operation operation);
     // Escape or a request to close the window during a run: asks whether to
     // stop it.
     void AskToStop(bool closing);

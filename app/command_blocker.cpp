@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <QWindow>
 
-CommandBlocker::CommandBlocker(QWidget* window, StopAsked stopAsked)
-    : window_(window), stopAsked_(std::move(stopAsked))
+CommandBlocker::CommandBlocker(QWidget* window, StopAsked stopAsked) : window_(window), stopAsked_(std::move(stopAsked))
 {
     qApp->installEventFilter(this);
 }
@@ -46,10 +45,8 @@ bool CommandBlocker::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::Close:
-        break;
-    default:
-        return false;
+    case QEvent::Close: break;
+    default: return false;
     }
     QWidget* target = nullptr;
     if (watched->isWidgetType())

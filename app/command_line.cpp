@@ -11,18 +11,17 @@ const QString Version = QStringLiteral("Ulmavex 1.0\n");
 
 // The help is written here rather than left to QCommandLineParser, whose
 // headings follow whatever Qt translation is installed.
-const QString Help = QStringLiteral(
-    "Использование: ulmavex [параметры] [файл...]\n"
-    "\n"
-    "Ulmavex шифрует файлы паролем, расшифровывает их и безвозвратно удаляет.\n"
-    "Названные файлы открываются по очереди сразу после запуска, как если бы\n"
-    "их выбрали в окне открытия: файл с расширением .coded расшифровывается,\n"
-    "любой другой шифруется. Пароль спрашивается для каждого файла.\n"
-    "\n"
-    "Параметры:\n"
-    "  -h, --help     показать эту справку и выйти\n"
-    "  -v, --version  показать версию программы и выйти\n"
-    "  --             дальше идут только имена файлов\n");
+const QString Help = QStringLiteral("Использование: ulmavex [параметры] [файл...]\n"
+                                    "\n"
+                                    "Ulmavex шифрует файлы паролем, расшифровывает их и безвозвратно удаляет.\n"
+                                    "Названные файлы открываются по очереди сразу после запуска, как если бы\n"
+                                    "их выбрали в окне открытия: файл с расширением .coded расшифровывается,\n"
+                                    "любой другой шифруется. Пароль спрашивается для каждого файла.\n"
+                                    "\n"
+                                    "Параметры:\n"
+                                    "  -h, --help     показать эту справку и выйти\n"
+                                    "  -v, --version  показать версию программы и выйти\n"
+                                    "  --             дальше идут только имена файлов\n");
 
 QString OptionAsTyped(const QString& name)
 {
@@ -61,10 +60,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     } else if (!parsed) {
         const QStringList unknown = parser.unknownOptionNames();
         result.action = CommandLine::Action::Refuse;
-        result.text = (unknown.isEmpty() ? QStringLiteral("ulmavex: неверная командная строка\n")
-                                         : QStringLiteral("ulmavex: неизвестный параметр %1\n")
-                                               .arg(OptionAsTyped(unknown.front()))) +
-                      QStringLiteral("Справка: ulmavex --help\n");
+        result.text =
+            (unknown.isEmpty()
+                    ? QStringLiteral("ulmavex: неверная командная строка\n")
+                    : QStringLiteral("ulmavex: неизвестный параметр %1\n").arg(OptionAsTyped(unknown.front()))) +
+            QStringLiteral("Справка: ulmavex --help\n");
     } else {
         for (const QString& argument : parser.positionalArguments()) {
             if (!argument.isEmpty())

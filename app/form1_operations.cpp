@@ -63,8 +63,7 @@ void ShowFitted(QLabel& label, const QString& text)
     label.setText(lines.join(QLatin1Char('\n')));
     // A tooltip would take markup in a name for rich text: it is given as
     // text, escaped, which also lets a very long name wrap.
-    label.setToolTip(shortened.isEmpty() ? QString()
-                                         : Qt::convertFromPlainText(shortened.join(QLatin1Char('\n'))));
+    label.setToolTip(shortened.isEmpty() ? QString() : Qt::convertFromPlainText(shortened.join(QLatin1Char('\n'))));
 }
 
 void Form1Operations::SetStatusLine(const std::string& text)
@@ -97,7 +96,8 @@ void Form1Operations::ShowProgress()
     constexpr std::int64_t Largest = std::numeric_limits<int>::max();
     const std::int64_t shownMaximum = std::clamp<std::int64_t>(maximum_, 1, Largest);
     const std::int64_t shownPosition =
-        maximum_ <= Largest ? position_ : static_cast<std::int64_t>(static_cast<double>(position_) / maximum_ * Largest);
+        maximum_ <= Largest ? position_
+                            : static_cast<std::int64_t>(static_cast<double>(position_) / maximum_ * Largest);
     form_.ProgressBar1->setRange(0, static_cast<int>(shownMaximum));
     form_.ProgressBar1->setValue(static_cast<int>(shownPosition));
 }

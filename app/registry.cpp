@@ -34,8 +34,7 @@ constexpr qsizetype MaxKeyDepth = 512;
 constexpr int LockTimeoutMs = 2000;
 constexpr auto LockRetryInterval = std::chrono::milliseconds(5);
 
-struct Value
-{
+struct Value {
     QString name;
     // A string value holds its text in data; any other value holds the text
     // after "=" exactly as it stood in the file (continuation lines joined by
@@ -44,8 +43,7 @@ struct Value
     QString data;
 };
 
-struct Key
-{
+struct Key {
     QString name;
     std::vector<Value> values;
     std::vector<Key> subkeys;
@@ -292,16 +290,14 @@ std::optional<Key> Parse(QStringView text)
 
 // ---- The file ----
 
-enum class FileState
-{
+enum class FileState {
     Parsed,     // read and understood
     Missing,    // no file yet
     Damaged,    // read, but not a registry file: counts as empty, is replaced
     Unreadable, // could not be read: counts as empty, is left alone
 };
 
-struct Snapshot
-{
+struct Snapshot {
     FileState state = FileState::Missing;
     Key root;
 };
@@ -404,9 +400,13 @@ bool Update(const QString& path, Change change)
 
 } // namespace
 
-Registry::Registry() : filePath_(DefaultFilePath()) {}
+Registry::Registry() : filePath_(DefaultFilePath())
+{
+}
 
-Registry::Registry(QString filePath) : filePath_(std::move(filePath)) {}
+Registry::Registry(QString filePath) : filePath_(std::move(filePath))
+{
+}
 
 QString Registry::DefaultFilePath()
 {

@@ -40,8 +40,7 @@
 // of the program saving at once do not lose each other's changes. A file that
 // cannot be parsed reads as an empty registry and is replaced at the next
 // change. Failures are reported as return values; nothing here throws.
-class Registry
-{
+class Registry {
 public:
     // The registry of the current user, in DefaultFilePath().
     Registry();

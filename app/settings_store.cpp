@@ -62,11 +62,9 @@ StoredSettings ReadStoredSettings(Registry& registry)
 bool WriteStoredSettings(Registry& registry, const StoredSettings& settings)
 {
     // Stops at the first failure: the rest would fail the same way.
-    return OpenProgramKey(registry)
-        && registry.OpenOrCreateKey(OptionsKey)
-        && WriteNumber(registry, u"left", settings.left)
-        && WriteNumber(registry, u"top", settings.top)
-        && WriteFlag(registry, u"deloriginal", settings.deleteOriginal)
-        && WriteFlag(registry, u"defname", settings.defaultName)
-        && WriteFlag(registry, u"delask", settings.noDeleteConfirm);
+    return OpenProgramKey(registry) && registry.OpenOrCreateKey(OptionsKey) &&
+           WriteNumber(registry, u"left", settings.left) && WriteNumber(registry, u"top", settings.top) &&
+           WriteFlag(registry, u"deloriginal", settings.deleteOriginal) &&
+           WriteFlag(registry, u"defname", settings.defaultName) &&
+           WriteFlag(registry, u"delask", settings.noDeleteConfirm);
 }

@@ -4,8 +4,7 @@ class Registry;
 
 // The main window's position and its three options, as kept between runs in
 // the user's registry under Software\Ulmavex\Options.
-struct StoredSettings
-{
+struct StoredSettings {
     int left = 328;               // "left": left edge of the main window
     int top = 132;                // "top": top edge of the main window
     bool deleteOriginal = false;  // "deloriginal": «Удалить исходный файл»

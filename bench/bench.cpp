@@ -68,8 +68,7 @@ void WarmUp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> block(1 << 20);
-    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-    }
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {}
 }
 
 } // namespace
@@ -99,14 +98,12 @@ int main(int argc, char** argv)
         }
         return best;
     };
-    const double portableRate = streamRate([](unsigned char* data, std::size_t size) {
-        PortableXorKeyStream(KeyState, data, size);
-    });
+    const double portableRate =
+        streamRate([](unsigned char* data, std::size_t size) { PortableXorKeyStream(KeyState, data, size); });
     double generatorRate = portableRate;
 #if ULMAVEX_X87_STEP
-    const double x87Rate = streamRate([](unsigned char* data, std::size_t size) {
-        keystream_detail::X87XorKeyStream(KeyState, data, size);
-    });
+    const double x87Rate = streamRate(
+        [](unsigned char* data, std::size_t size) { keystream_detail::X87XorKeyStream(KeyState, data, size); });
     std::printf("keystream, x87:     %8.1f MB/s\n", x87Rate);
     std::printf("keystream, integer: %8.1f MB/s   (%.2f of the x87)\n", portableRate, portableRate / x87Rate);
     generatorRate = x87Rate;
@@ -124,7 +121,7 @@ int main(int argc, char** argv)
         checksPassed = KeystreamSelfCheck() && checksPassed;
     }
     std::printf("self-check:        %8.2f us     per run (%s)\n", Seconds(checksStart) / Checks * 1e6,
-                checksPassed ? "passed" : "FAILED");
+        checksPassed ? "passed" : "FAILED");
 
     MakeFile(plain, bytes);
     const long residentBefore = PeakResidentKiB();
@@ -154,14 +151,14 @@ int main(int argc, char** argv)
         decryptRate = std::max(decryptRate, megabytes / Seconds(start));
     }
     std::printf("encryption:        %8.1f MB/s   %.3f of the keystream alone (%s)\n", encryptRate,
-                encryptRate / generatorRate, window.result.c_str());
+        encryptRate / generatorRate, window.result.c_str());
     std::printf("decryption:        %8.1f MB/s   %.3f of the keystream alone (%s)\n", decryptRate,
-                decryptRate / generatorRate, window.result.c_str());
+        decryptRate / generatorRate, window.result.c_str());
 
     auto start = std::chrono::steady_clock::now();
     WipeFile(window, back);
     std::printf("wipe, 5 passes:    %8.2f s      for %lld MiB (%s)\n", Seconds(start), static_cast<long long>(mib),
-                window.result.c_str());
+        window.result.c_str());
 
     std::printf("peak resident:     %8ld KiB    (%ld KiB before the runs)\n", PeakResidentKiB(), residentBefore);
     std::remove(plain.c_str());

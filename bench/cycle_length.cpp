@@ -52,5 +52,5 @@ int main(int argc, char** argv)
         ++tail;
     }
     std::printf("\"%s\": cycle of %llu bytes after %llu bytes\n", password.c_str(),
-                static_cast<unsigned long long>(length), static_cast<unsigned long long>(tail));
+        static_cast<unsigned long long>(length), static_cast<unsigned long long>(tail));
 }

@@ -79,8 +79,7 @@ void PreFill(QFileDialog& qtDialog, const QString& fileName)
 
 } // namespace
 
-FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QStringList nameFilters,
-                       QString defaultSuffix)
+FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QStringList nameFilters, QString defaultSuffix)
     : kind_(kind),
       name_(std::move(name)),
       title_(std::move(title)),
@@ -131,8 +130,7 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
     if (!dialog.Name().isEmpty())
         qtDialog.setObjectName(dialog.Name());
 
-    qtDialog.setAcceptMode(dialog.Kind() == FileDialogKind::Save ? QFileDialog::AcceptSave
-                                                                  : QFileDialog::AcceptOpen);
+    qtDialog.setAcceptMode(dialog.Kind() == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // AnyFile passes on a typed name of a missing file (or of a file in a
     // missing folder); the run that uses the name reports it.
     qtDialog.setFileMode(QFileDialog::AnyFile);
@@ -209,8 +207,8 @@ QStringList FileDialogWidget::NamesInBox() const
         if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
             name.replace(0, 1, QDir::homePath());
         QString path = QDir::cleanPath(folder.absoluteFilePath(name));
-        if (!defaultSuffix().isEmpty() && !QFileInfo(path).isDir()
-            && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        if (!defaultSuffix().isEmpty() && !QFileInfo(path).isDir() &&
+            !QFileInfo(path).fileName().contains(QLatin1Char('.')))
             path += QLatin1Char('.') + defaultSuffix();
         files << path;
     }

@@ -20,8 +20,8 @@ public:
     // `nameFilters` are Qt name filters such as "Все файлы (*)", none for
     // Qt's default; `defaultSuffix`, without the dot, is added to a typed name
     // that has no extension.
-    FileDialog(FileDialogKind kind, QString name, QString title, QStringList nameFilters = {},
-               QString defaultSuffix = {});
+    FileDialog(
+        FileDialogKind kind, QString name, QString title, QStringList nameFilters = {}, QString defaultSuffix = {});
 
     FileDialogKind Kind() const { return kind_; }
     bool MultiSelect() const { return kind_ == FileDialogKind::OpenSeveral; }

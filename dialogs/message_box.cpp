@@ -74,9 +74,8 @@ constexpr int MinScrolledLines = 3;
 // ours must stay in the order they are given.
 class MessageDialog final : public QDialog {
 public:
-    MessageDialog(const QString& caption, std::optional<QStyle::StandardPixmap> icon,
-                  const QString& text, std::span<const BoxButton> buttons,
-                  std::size_t defaultButton, MessageAnswer escapeAnswer, const QRect& area)
+    MessageDialog(const QString& caption, std::optional<QStyle::StandardPixmap> icon, const QString& text,
+        std::span<const BoxButton> buttons, std::size_t defaultButton, MessageAnswer escapeAnswer, const QRect& area)
         : area_(area), escapeAnswer_(escapeAnswer), answer_(escapeAnswer)
     {
         // The box is measured in the program's font even when it comes up
@@ -220,8 +219,8 @@ private:
         textRow->setAlignment(scroll_, Qt::AlignTop);
         // The label keeps its size, and with it its lines and paragraphs.
         scroll_->setWidget(textLabel);
-        scroll_->setFixedSize(textSize.width() + scroll_->verticalScrollBar()->sizeHint().width(),
-                              Shortened(textSize.height(), excess));
+        scroll_->setFixedSize(
+            textSize.width() + scroll_->verticalScrollBar()->sizeHint().width(), Shortened(textSize.height(), excess));
     }
 
     // A text pane of `height` made `excess` pixels shorter, yet not below a
@@ -274,12 +273,10 @@ private:
 };
 
 MessageAnswer ShowBox(const std::optional<QRect>& area, const QString& caption,
-                      std::optional<QStyle::StandardPixmap> icon, const QString& text,
-                      std::span<const BoxButton> buttons, std::size_t defaultButton,
-                      MessageAnswer escapeAnswer)
+    std::optional<QStyle::StandardPixmap> icon, const QString& text, std::span<const BoxButton> buttons,
+    std::size_t defaultButton, MessageAnswer escapeAnswer)
 {
-    MessageDialog box(caption, icon, text, buttons, defaultButton, escapeAnswer,
-                      area ? *area : ScreenArea());
+    MessageDialog box(caption, icon, text, buttons, defaultButton, escapeAnswer, area ? *area : ScreenArea());
     return box.Run();
 }
 
@@ -289,32 +286,30 @@ MessageBoxes* installedReplacement = nullptr;
 
 void WidgetMessageBoxes::ShowError(const QString& text)
 {
-    ShowBox(area_, QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, OkButton, 0,
-            MessageAnswer::Ok);
+    ShowBox(area_, QStringLiteral("Error"), QStyle::SP_MessageBoxCritical, text, OkButton, 0, MessageAnswer::Ok);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNo(const QString& text)
 {
-    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   YesNoButtons, 0, MessageAnswer::No);
+    return ShowBox(
+        area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text, YesNoButtons, 0, MessageAnswer::No);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNoDefaultNo(const QString& text)
 {
-    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   YesNoButtons, 1, MessageAnswer::No);
+    return ShowBox(
+        area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text, YesNoButtons, 1, MessageAnswer::No);
 }
 
 MessageAnswer WidgetMessageBoxes::AskYesNoAll(const QString& text)
 {
-    return ShowBox(area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text,
-                   YesNoAllButtons, 0, MessageAnswer::No);
+    return ShowBox(
+        area_, QStringLiteral("Warning"), QStyle::SP_MessageBoxWarning, text, YesNoAllButtons, 0, MessageAnswer::No);
 }
 
 void WidgetMessageBoxes::ShowPlain(const QString& text)
 {
-    ShowBox(area_, QString::fromLatin1(ApplicationTitle), std::nullopt, text, OkButton, 0,
-            MessageAnswer::Ok);
+    ShowBox(area_, QString::fromLatin1(ApplicationTitle), std::nullopt, text, OkButton, 0, MessageAnswer::Ok);
 }
 
 MessageBoxes& Messages()
@@ -333,8 +328,7 @@ void RunReportingExceptions(const std::function<void()>& command)
     try {
         command();
     } catch (const std::exception& error) {
-        Messages().ShowError(
-            QStringLiteral("Ошибка!\rОперация прервана: %1").arg(QString::fromUtf8(error.what())));
+        Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана: %1").arg(QString::fromUtf8(error.what())));
     } catch (...) {
         Messages().ShowError(QStringLiteral("Ошибка!\rОперация прервана."));
     }

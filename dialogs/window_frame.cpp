@@ -28,9 +28,7 @@ protected:
         if (watched != &window_)
             return false;
         switch (event->type()) {
-        case QEvent::Show:
-            waiting_ = true;
-            [[fallthrough]];
+        case QEvent::Show: waiting_ = true; [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
             // The frame arrives with a move or resize once the window system
@@ -41,11 +39,8 @@ protected:
                 place_();
             }
             break;
-        case QEvent::Hide:
-            waiting_ = false;
-            break;
-        default:
-            break;
+        case QEvent::Hide: waiting_ = false; break;
+        default: break;
         }
         return false;
     }
@@ -87,8 +82,8 @@ QMargins FrameMargins(const QWidget& window, const QWidget* reference)
         if (framed && FrameKnown(*framed)) {
             const QRect frame = framed->frameGeometry();
             const QRect client = framed->geometry();
-            return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                            frame.right() - client.right(), frame.bottom() - client.bottom());
+            return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom());
         }
     }
     const QStyle* style = window.style();

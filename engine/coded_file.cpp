@@ -36,20 +36,15 @@ void Fail(MainWindowOps& window, const std::string& message)
 std::string OutputFailure(const std::string& path, int error, std::string (*otherwise)(std::string_view))
 {
     switch (error) {
-    case ENAMETOOLONG:
-        return Texts::NameTooLong(path);
+    case ENAMETOOLONG: return Texts::NameTooLong(path);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return Texts::WriteFailed(path);
+    case EFBIG: return Texts::WriteFailed(path);
     case EACCES:
     case EPERM:
-    case EROFS:
-        return Texts::CannotOpenForWriting(path);
-    case EIO:
-        return Texts::WriteIoError(path);
-    default:
-        return otherwise(path);
+    case EROFS: return Texts::CannotOpenForWriting(path);
+    case EIO: return Texts::WriteIoError(path);
+    default: return otherwise(path);
     }
 }
 
@@ -66,8 +61,7 @@ bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* bu
     if (bytes.size() > static_cast<std::size_t>(BlockSize))
         return false;
     auto length = static_cast<std::uint32_t>(bytes.size()) ^ NextKeyStreamByte();
-    unsigned char field[FieldSize] = {
-        static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+    unsigned char field[FieldSize] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
         static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
     std::copy(bytes.begin(), bytes.end(), buffer);
     XorKeyStream(buffer, bytes.size());
@@ -100,8 +94,8 @@ Field ReadField(File& in, unsigned char* buffer)
 
 // Creates the destination beside the chosen path; reports and returns nothing
 // when that fails or the path names the source itself.
-std::optional<AtomicOutputFile> CreateDestination(MainWindowOps& window, const FileStatus& source,
-                                                  const std::string& path)
+std::optional<AtomicOutputFile> CreateDestination(
+    MainWindowOps& window, const FileStatus& source, const std::string& path)
 {
     if (IdentityOf(path) == source.identity) {
         Fail(window, Texts::DestinationIsSource(path));
@@ -121,7 +115,7 @@ enum class CopyOutcome { Complete, ReadFailed, WriteFailed, Stopped };
 // bytes the source must still hold; anything else means it changed or could
 // not be read.
 CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, unsigned char* buffer,
-                        std::int64_t sourceSize, std::int64_t expected)
+    std::int64_t sourceSize, std::int64_t expected)
 {
     window.SetProgressMax(sourceSize / BlockSize);
     std::int64_t done = 0;
@@ -147,23 +141,18 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
 // Runs the payload and puts the destination in place; true when the whole
 // output is on storage under its name.
 bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigned char* buffer,
-                  const std::string& sourcePath, const std::string& destinationPath, std::int64_t sourceSize,
-                  std::int64_t payloadSize, std::int64_t outputSize)
+    const std::string& sourcePath, const std::string& destinationPath, std::int64_t sourceSize,
+    std::int64_t payloadSize, std::int64_t outputSize)
 {
     switch (CopyPayload(window, in, out, buffer, sourceSize, payloadSize)) {
-    case CopyOutcome::ReadFailed:
-        Fail(window, Texts::ReadFailed(sourcePath));
-        return false;
-    case CopyOutcome::WriteFailed:
-        FailWriting(window, destinationPath, out.Error());
-        return false;
+    case CopyOutcome::ReadFailed: Fail(window, Texts::ReadFailed(sourcePath)); return false;
+    case CopyOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return false;
     case CopyOutcome::Stopped:
         // The unfinished output goes with `out`; the source is never wiped.
         window.SetResultLine(std::string(Texts::Stopped));
         window.SetProgressPosition(0);
         return false;
-    case CopyOutcome::Complete:
-        break;
+    case CopyOutcome::Complete: break;
     }
     if (out.Written() != outputSize) {
         Fail(window, Texts::WriteFailed(destinationPath));
@@ -178,8 +167,8 @@ bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigne
     return true;
 }
 
-void Encrypt(MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath,
-             unsigned char* buffer)
+void Encrypt(
+    MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath, unsigned char* buffer)
 {
     const std::int64_t size = seen.size;
     window.SetStatusLine(Texts::EncryptingStatus(sourcePath, size));
@@ -201,8 +190,8 @@ void Encrypt(MainWindowOps& window, File& source, const FileStatus& seen, const 
         FailWriting(window, *destinationPath, out->Error());
         return;
     }
-    if (!FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size,
-                      headerSize + size))
+    if (!FinishOutput(
+            window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size))
         return;
 
     if (!window.DeleteSourceChecked())
@@ -214,8 +203,8 @@ void Encrypt(MainWindowOps& window, File& source, const FileStatus& seen, const 
     WipeSource(window, sourcePath, seen);
 }
 
-void Decrypt(MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath,
-             unsigned char* buffer)
+void Decrypt(
+    MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath, unsigned char* buffer)
 {
     const std::int64_t size = seen.size;
     window.SetStatusLine(Texts::DecryptingStatus(sourcePath, size));
@@ -237,8 +226,7 @@ void Decrypt(MainWindowOps& window, File& source, const FileStatus& seen, const 
         return;
     }
 
-    window.SetSaveFileName(SaveDialogId::SaveDialog2,
-                           PlainStoredName(DecodeStoredName(storedName.bytes), sourcePath));
+    window.SetSaveFileName(SaveDialogId::SaveDialog2, PlainStoredName(DecodeStoredName(storedName.bytes), sourcePath));
     auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog2);
     if (!destinationPath)
         return;
@@ -252,8 +240,7 @@ void Decrypt(MainWindowOps& window, File& source, const FileStatus& seen, const 
         FailWriting(window, *destinationPath, out->Error());
         return;
     }
-    FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize,
-                 payloadSize);
+    FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize, payloadSize);
 }
 
 } // namespace

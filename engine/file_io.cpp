@@ -127,7 +127,9 @@ std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
     return std::nullopt;
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_)
+{
+}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -214,8 +216,7 @@ bool File::Close()
     return true;
 }
 
-std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination, mode_t inputMode,
-                                                         int& error)
+std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination, mode_t inputMode, int& error)
 {
     std::error_code failure;
     std::filesystem::path finalPath = destination;

@@ -114,10 +114,14 @@ public:
     int Error() const { return error_; }
 
 private:
-    AtomicOutputFile(File file, int directory, std::string name, std::string temporaryName, bool replacing,
-                     mode_t finalMode)
-        : file_(std::move(file)), directory_(directory), name_(std::move(name)),
-          temporaryName_(std::move(temporaryName)), replacing_(replacing), finalMode_(finalMode)
+    AtomicOutputFile(
+        File file, int directory, std::string name, std::string temporaryName, bool replacing, mode_t finalMode)
+        : file_(std::move(file)),
+          directory_(directory),
+          name_(std::move(name)),
+          temporaryName_(std::move(temporaryName)),
+          replacing_(replacing),
+          finalMode_(finalMode)
     {
     }
     bool Failed();

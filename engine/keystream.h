@@ -22,20 +22,19 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ULMAVEX_X87_STEP 1
-static_assert(std::numeric_limits<long double>::radix == 2 &&
-                  std::numeric_limits<long double>::digits == 64 &&
+static_assert(std::numeric_limits<long double>::radix == 2 && std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
-              "Ulmavex's x87 keystream needs long double to be the x87 80-bit extended "
-              "format (64-bit significand); build with the default long double.");
+    "Ulmavex's x87 keystream needs long double to be the x87 80-bit extended "
+    "format (64-bit significand); build with the default long double.");
 #else
 #define ULMAVEX_X87_STEP 0
 #endif
 
 // Which implementation this build uses by default, and why: for the
 // benchmark's report.
-inline constexpr const char* KeystreamStepChoice =
-    ULMAVEX_X87_STEP ? "x87 (this processor has it; the integer step is the fallback)"
-                     : "integer (this processor has no x87)";
+inline constexpr const char* KeystreamStepChoice = ULMAVEX_X87_STEP
+                                                       ? "x87 (this processor has it; the integer step is the fallback)"
+                                                       : "integer (this processor has no x87)";
 
 // The four constants fix the format of every .coded file: never change them.
 //
@@ -92,4 +91,3 @@ inline std::int32_t KeyByteOf(double state);
 // The step runs once per byte of every file, so it is inline and free of
 // library calls and rounding-mode changes.
 #include "keystream_step.h"
-

@@ -35,8 +35,8 @@ void SetControlWord(std::uint16_t word)
 // tests/engine/keystream_vectors.txt (which the tests hold against an MPFR
 // model of the generator).
 constexpr std::string_view CheckPassword = "password";
-constexpr unsigned char CheckBytes[16] = {0xb0, 0xfd, 0x32, 0x44, 0x50, 0xfe, 0x49, 0xcf,
-                                          0x12, 0xec, 0x36, 0xfe, 0x81, 0xbe, 0xa0, 0x73};
+constexpr unsigned char CheckBytes[16] = {
+    0xb0, 0xfd, 0x32, 0x44, 0x50, 0xfe, 0x49, 0xcf, 0x12, 0xec, 0x36, 0xfe, 0x81, 0xbe, 0xa0, 0x73};
 
 // Whether the step in use gives the recorded bytes.
 bool StepInUseGivesTheKnownAnswer()
@@ -67,7 +67,9 @@ ExtendedPrecisionScope::~ExtendedPrecisionScope()
     SetControlWord(saved_);
 }
 #else
-ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(0) {}
+ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(0)
+{
+}
 
 ExtendedPrecisionScope::~ExtendedPrecisionScope() = default;
 #endif

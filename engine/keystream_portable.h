@@ -51,8 +51,7 @@ public:
         const std::uint64_t highLow = aHigh * bLow, highHigh = aHigh * bHigh;
         // Three 32-bit pieces and a carry: cannot overflow 64 bits.
         const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
-        return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-                (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+        return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), (middle << 32) | (lowLow & 0xFFFFFFFFu)};
     }
 
     constexpr std::uint64_t High() const { return high_; }
@@ -177,15 +176,15 @@ constexpr Extended FromDouble(double value)
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const std::uint64_t nonzero = 0 - static_cast<std::uint64_t>(bits != 0);
     return {(((bits & 0xFFFFFFFFFFFFFu) | (std::uint64_t{1} << 52)) << 11) & nonzero,
-            static_cast<std::int32_t>(bits >> 52) - 1023};
+        static_cast<std::int32_t>(bits >> 52) - 1023};
 }
 
 // A positive normal float: exact.
 constexpr Extended FromFloat(float value)
 {
     const auto bits = std::bit_cast<std::uint32_t>(value);
-    return {static_cast<std::uint64_t>((bits & 0x7FFFFFu) | 0x800000u) << 40,
-            static_cast<std::int32_t>(bits >> 23) - 127};
+    return {
+        static_cast<std::uint64_t>((bits & 0x7FFFFFu) | 0x800000u) << 40, static_cast<std::int32_t>(bits >> 23) - 127};
 }
 
 inline constexpr Extended StateScale = FromFloat(StateScaleFloat);
@@ -256,9 +255,8 @@ constexpr Extended Subtract(Extended a, Extended b)
 {
     if (b.significand_ == 0)
         return a;
-    const Wide difference =
-        Wide(a.significand_, 0) -
-        ShiftRightSticky(Wide(b.significand_, 0), static_cast<std::uint32_t>(a.exponent_ - b.exponent_));
+    const Wide difference = Wide(a.significand_, 0) - ShiftRightSticky(Wide(b.significand_, 0),
+                                                          static_cast<std::uint32_t>(a.exponent_ - b.exponent_));
     if (IsZero(difference))
         return {0, 0};
     // A shift of b by two or more (the only case with a sticky bit) leaves
@@ -274,11 +272,12 @@ constexpr Extended Subtract(Extended a, Extended b)
 constexpr std::uint64_t RoundToInteger(Extended x)
 {
     if (x.significand_ == 0 || x.exponent_ < -1)
-        return 0; // below 1/2
+        return 0;                              // below 1/2
     const int fractionBits = 63 - x.exponent_; // 1..64
     std::uint64_t whole = (x.significand_ >> 1) >> (fractionBits - 1);
     const std::uint64_t fraction = x.significand_ << (64 - fractionBits);
-    whole += static_cast<std::uint64_t>(fraction > TopBit) | (static_cast<std::uint64_t>(fraction == TopBit) & whole & 1);
+    whole +=
+        static_cast<std::uint64_t>(fraction > TopBit) | (static_cast<std::uint64_t>(fraction == TopBit) & whole & 1);
     return whole;
 }
 

@@ -41,19 +41,19 @@ std::string WipingStatus(std::string_view path, std::int64_t bytes)
 std::string CannotOpenForReading(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " не открывается для чтения.\r",
-                 "Убедитесь, что он существует и не используется другими приложениями."});
+        "Убедитесь, что он существует и не используется другими приложениями."});
 }
 
 std::string CannotOpenForWriting(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " не открывается для записи.\r",
-                 "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+        "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
 }
 
 std::string CannotWipe(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " невозможно удалить.\r",
-                 "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+        "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
 }
 
 std::string ConfirmWipe(std::string_view path)
@@ -64,73 +64,72 @@ std::string ConfirmWipe(std::string_view path)
 std::string ReadFailed(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось прочитать полностью.\r",
-                 "Убедитесь, что он доступен и не изменяется другими приложениями."});
+        "Убедитесь, что он доступен и не изменяется другими приложениями."});
 }
 
 std::string WriteFailed(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось записать полностью.\r",
-                 "Убедитесь, что на диске достаточно свободного места."});
+        "Убедитесь, что на диске достаточно свободного места."});
 }
 
 std::string DestinationIsSource(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " нельзя записать поверх исходного файла.\r",
-                 "Выберите другое имя или другую папку."});
+        "Выберите другое имя или другую папку."});
 }
 
 std::string DamagedContainer(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", FileNameOf(path), " поврежден.\r",
-                 "Имя зашифрованного файла не удается прочитать."});
+    return Join(
+        {"Ошибка!\rФайл ", FileNameOf(path), " поврежден.\r", "Имя зашифрованного файла не удается прочитать."});
 }
 
 std::string NameTooLong(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удается создать.\r",
-                 "Имя файла слишком длинное для этой папки."});
+    return Join(
+        {"Ошибка!\rФайл ", FileNameOf(path), " не удается создать.\r", "Имя файла слишком длинное для этой папки."});
 }
 
 std::string WriteIoError(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", FileNameOf(path), " не удалось записать.\r",
-                 "Ошибка ввода-вывода: проверьте диск."});
+    return Join(
+        {"Ошибка!\rФайл ", FileNameOf(path), " не удалось записать.\r", "Ошибка ввода-вывода: проверьте диск."});
 }
 
 std::string SourceChanged(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " изменился во время шифрования и не удален.\r",
-                 "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."});
+        "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."});
 }
 
 std::string IsSymbolicLink(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " является символической ссылкой.\r",
-                 "Ни ссылка, ни файл, на который она указывает, не изменены."});
+        "Ни ссылка, ни файл, на который она указывает, не изменены."});
 }
 
 std::string HasOtherNames(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " имеет другие имена (жесткие ссылки).\r",
-                 "Перезапись уничтожила бы его и под ними, поэтому он не изменен."});
+        "Перезапись уничтожила бы его и под ними, поэтому он не изменен."});
 }
 
 std::string ReplacedDuringWipe(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", FileNameOf(path), " был переименован или заменен во время удаления.\r",
-                 "Он перезаписан, но не удален."});
+        "Он перезаписан, но не удален."});
 }
 
 std::string WipeStopped(std::string_view path)
 {
-    return Join({"Удаление файла ", FileNameOf(path), " остановлено.\r",
-                 "Файл перезаписан частично и не удален."});
+    return Join({"Удаление файла ", FileNameOf(path), " остановлено.\r", "Файл перезаписан частично и не удален."});
 }
 
 std::string PasswordTooLong(std::int64_t maximumBytes)
 {
-    return Join({"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ",
-                 std::to_string(maximumBytes), " байт."});
+    return Join(
+        {"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ", std::to_string(maximumBytes), " байт."});
 }
 
 } // namespace Texts

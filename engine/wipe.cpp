@@ -53,11 +53,8 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file, const 
     std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
     for (int pass = 0; pass < WipePasses; ++pass) {
         switch (OverwritePass(window, path, file, pattern.get())) {
-        case PassOutcome::Done:
-            break;
-        case PassOutcome::Failed:
-            window.ShowError(Texts::CannotWipe(path));
-            return;
+        case PassOutcome::Done: break;
+        case PassOutcome::Failed: window.ShowError(Texts::CannotWipe(path)); return;
         case PassOutcome::Stopped:
             // What was written stays written, as after a failure; the file
             // keeps its name.
@@ -70,14 +67,9 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file, const 
     window.SetProgressPosition(0);
     int error = 0;
     switch (RemoveIfStill(path, identity, error)) {
-    case RemoveOutcome::Removed:
-        break;
-    case RemoveOutcome::Replaced:
-        window.ShowError(Texts::ReplacedDuringWipe(path));
-        return;
-    case RemoveOutcome::Failed:
-        window.ShowError(Texts::CannotWipe(path));
-        return;
+    case RemoveOutcome::Removed: break;
+    case RemoveOutcome::Replaced: window.ShowError(Texts::ReplacedDuringWipe(path)); return;
+    case RemoveOutcome::Failed: window.ShowError(Texts::CannotWipe(path)); return;
     }
     window.SetResultLine(std::string(Texts::Done));
 }

@@ -11,7 +11,8 @@
 #include <string>
 
 // The container for these inputs, built here from the keystream alone.
-inline std::string ExpectedContainer(const std::string& password, const std::string& storedName, const std::string& payload)
+inline std::string ExpectedContainer(
+    const std::string& password, const std::string& storedName, const std::string& payload)
 {
     FoldPassword(password);
     std::string out;
@@ -34,7 +35,8 @@ protected:
     TempDir dir;
     FakeMainWindow window;
 
-    void Encrypt(const std::string& source, std::optional<std::string> destination, const std::string& password = "pass")
+    void Encrypt(
+        const std::string& source, std::optional<std::string> destination, const std::string& password = "pass")
     {
         Password = password;
         FoldPassword(Password);
@@ -44,7 +46,8 @@ protected:
         ProcessFile(window, source);
     }
 
-    void Decrypt(const std::string& container, std::optional<std::string> destination, const std::string& password = "pass")
+    void Decrypt(
+        const std::string& container, std::optional<std::string> destination, const std::string& password = "pass")
     {
         Password = password;
         FoldPassword(Password);

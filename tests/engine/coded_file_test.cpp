@@ -1,6 +1,6 @@
 #include "coded_file_fixture.h"
-#include "keystream_check.h"
 #include "keystream.h"
+#include "keystream_check.h"
 #if ULMAVEX_X87_STEP
 #include "x87_control.h"
 #endif
@@ -46,9 +46,11 @@ TEST_F(CodedFile, RoundTripsEverySizeWithTheExactLayout)
         ASSERT_EQ(window.saveRuns.size(), 1u);
         EXPECT_EQ(window.saveRuns[0].dialog, SaveDialogId::SaveDialog2);
         EXPECT_EQ(window.saveRuns[0].nameHeld, "report.txt");
-        EXPECT_EQ(window.status, "Расшифровка файла report.coded\rРазмер: " + std::to_string(coded.size() / 1024) + " КБ.");
+        EXPECT_EQ(
+            window.status, "Расшифровка файла report.coded\rРазмер: " + std::to_string(coded.size() / 1024) + " КБ.");
         EXPECT_EQ(window.result, "Готово");
-        EXPECT_EQ(window.progressMaxHistory, std::vector<std::int64_t>{static_cast<std::int64_t>(coded.size() / 102400)});
+        EXPECT_EQ(
+            window.progressMaxHistory, std::vector<std::int64_t>{static_cast<std::int64_t>(coded.size() / 102400)});
         EXPECT_TRUE(ReadBytes(plain) == data);
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"back.txt", "report.coded", "report.txt"}));
     }
@@ -190,9 +192,9 @@ TEST_F(CodedFile, MissingSourceShowsTheReadErrorAndChangesNothingElse)
         DecryptMode = decrypt;
         window.boxes.clear();
         ProcessFile(window, dir / "missing.txt");
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error,
-                                                   "Ошибка!\rФайл missing.txt не открывается для чтения.\r"
-                                                   "Убедитесь, что он существует и не используется другими приложениями."}}));
+        EXPECT_EQ(window.boxes,
+            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл missing.txt не открывается для чтения.\r"
+                                           "Убедитесь, что он существует и не используется другими приложениями."}}));
         EXPECT_EQ(window.status, "before");
         EXPECT_EQ(window.result, "Готово");
     }

@@ -24,8 +24,8 @@ public:
     };
 
     // Options
-    bool deleteSource = false;   // CheckBox3
-    bool defaultName = false;    // CheckBox4
+    bool deleteSource = false;    // CheckBox3
+    bool defaultName = false;     // CheckBox4
     bool noDeleteConfirm = false; // CheckBox5
     std::string encryptSourceFileName;
 

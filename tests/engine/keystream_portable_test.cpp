@@ -65,7 +65,11 @@ std::string Repeat(std::string_view piece, std::size_t length)
 }
 
 const std::vector<std::string> RunPasswords = {
-    "", "\xFF", "password", CyrillicPassword, std::string(MaxPasswordLength, '\xFF'),
+    "",
+    "\xFF",
+    "password",
+    CyrillicPassword,
+    std::string(MaxPasswordLength, '\xFF'),
     Repeat("Zx9\xFF\x01\xE9", MaxPasswordLength),
 };
 
@@ -77,7 +81,8 @@ constexpr std::uint64_t RunSteps = 1'000'000;
 
 #if ULMAVEX_X87_STEP
 template <typename Wide>
-class PortableRun : public ::testing::Test {};
+class PortableRun : public ::testing::Test {
+};
 TYPED_TEST_SUITE(PortableRun, WideTypes, WideName);
 
 // Step by step from each folded password: the stored state and the key byte.
@@ -111,8 +116,8 @@ long double Value(Extended x)
 std::string Describe(Extended x)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%016llx * 2^(%d - 63)", static_cast<unsigned long long>(x.significand_),
-                  x.exponent_);
+    std::snprintf(
+        text, sizeof text, "%016llx * 2^(%d - 63)", static_cast<unsigned long long>(x.significand_), x.exponent_);
     return text;
 }
 
@@ -121,9 +126,10 @@ std::string Describe(Extended x)
 {
     int exponent = 0;
     const long double fraction = std::frexp(expected, &exponent);
-    const Extended wanted = expected == 0 ? Extended{0, 0}
-                                          : Extended{static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 1};
-    if (actual.significand_ == wanted.significand_ && (wanted.significand_ == 0 || actual.exponent_ == wanted.exponent_))
+    const Extended wanted =
+        expected == 0 ? Extended{0, 0} : Extended{static_cast<std::uint64_t>(std::ldexp(fraction, 64)), exponent - 1};
+    if (actual.significand_ == wanted.significand_ &&
+        (wanted.significand_ == 0 || actual.exponent_ == wanted.exponent_))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << Describe(actual) << " instead of " << Describe(wanted);
 }
@@ -138,8 +144,8 @@ public:
     // A double with random mantissa bits in [2^lowest, 2^(highest + 1)).
     double Double(int lowest, int highest)
     {
-        return std::bit_cast<double>((static_cast<std::uint64_t>(Between(lowest, highest) + 1023) << 52) |
-                                     (Next() >> 12));
+        return std::bit_cast<double>(
+            (static_cast<std::uint64_t>(Between(lowest, highest) + 1023) << 52) | (Next() >> 12));
     }
 
 private:
@@ -173,8 +179,14 @@ std::vector<Pair> Generate(int count, Make make)
 #if ULMAVEX_X87_STEP
 // Significands at the edges: powers of two, all ones, and the constants.
 const std::uint64_t EdgeSignificands[] = {
-    TopBit,         TopBit + 1,         ~std::uint64_t{0},    ~std::uint64_t{0} - 1,
-    3 * (TopBit >> 1), 0xB504F333F9DE6484u, 0xB17217F7D1CF79ACu, portable_detail::StateScale.significand_,
+    TopBit,
+    TopBit + 1,
+    ~std::uint64_t{0},
+    ~std::uint64_t{0} - 1,
+    3 * (TopBit >> 1),
+    0xB504F333F9DE6484u,
+    0xB17217F7D1CF79ACu,
+    portable_detail::StateScale.significand_,
     portable_detail::StateStretch.significand_,
 };
 
@@ -233,39 +245,45 @@ std::vector<OperandRow> MultiplyRows()
                     })});
     // 53-bit state significands times a 24-bit digit string: ties in the 12
     // or 13 bits rounded off.
-    rows.push_back({"states times StateScale, halfway", Generate(Many / 10, [&] {
-                        return HalfwayProduct((random.Next() >> 11) | std::uint64_t{1} << 52, random.Between(-12, 9),
-                                              scale, {12, 13}, 11);
-                    }),
-                    true});
+    rows.push_back({"states times StateScale, halfway",
+        Generate(Many / 10,
+            [&] {
+                return HalfwayProduct(
+                    (random.Next() >> 11) | std::uint64_t{1} << 52, random.Between(-12, 9), scale, {12, 13}, 11);
+            }),
+        true});
     rows.push_back({"roots times StateStretch", Generate(Many, [&] { return Pair{random.Operand(0, 10), stretch}; })});
-    rows.push_back({"roots times StateStretch, halfway", Generate(Many / 10, [&] {
-                        return HalfwayProduct(random.Next() | TopBit, random.Between(0, 10), stretch, {23, 24}, 0);
-                    }),
-                    true});
+    rows.push_back({"roots times StateStretch, halfway",
+        Generate(Many / 10,
+            [&] {
+                return HalfwayProduct(random.Next() | TopBit, random.Between(0, 10), stretch, {23, 24}, 0);
+            }),
+        true});
     rows.push_back({"folded states times ln 2", Generate(Many, [&] {
                         return Pair{portable_detail::FromDouble(random.Double(-140, 9)), portable_detail::FoldFactor};
                     })});
     rows.push_back({"any two", Generate(Many, [&] { return Pair{random.Operand(-40, 40), random.Operand(-40, 40)}; })});
     // Odd numbers of p and 65 - p bits whose product has 65 bits: its
     // lowest bit, rounded off, is exactly half.
-    rows.push_back({"odd factors of 65 bits together, halfway", Generate(Many / 10, [&] {
-                        for (;;) {
-                            const int p = random.Between(2, 63);
-                            const std::uint64_t a = (random.Next() >> (64 - p)) | (std::uint64_t{1} << (p - 1)) | 1;
-                            const std::uint64_t b =
-                                (random.Next() >> (p - 1)) | (std::uint64_t{1} << (64 - p)) | 1; // 65 - p bits
-                            const Extended x{a << (64 - p), random.Between(-5, 5)};
-                            const Extended y{b << (p - 1), random.Between(-5, 5)};
-                            if (portable_detail::U128Pair::Product(a, b).High() == 1)
-                                return Pair{x, y};
-                        }
-                    }),
-                    true});
+    rows.push_back({"odd factors of 65 bits together, halfway",
+        Generate(Many / 10,
+            [&] {
+                for (;;) {
+                    const int p = random.Between(2, 63);
+                    const std::uint64_t a = (random.Next() >> (64 - p)) | (std::uint64_t{1} << (p - 1)) | 1;
+                    const std::uint64_t b =
+                        (random.Next() >> (p - 1)) | (std::uint64_t{1} << (64 - p)) | 1; // 65 - p bits
+                    const Extended x{a << (64 - p), random.Between(-5, 5)};
+                    const Extended y{b << (p - 1), random.Between(-5, 5)};
+                    if (portable_detail::U128Pair::Product(a, b).High() == 1)
+                        return Pair{x, y};
+                }
+            }),
+        true});
     // (2^63 + x)(2^64 - 2x) = 2^127 - 2x^2, which rounds up to 2^127.
     std::vector<Pair> carries;
-    for (std::uint64_t x : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{1000},
-                            std::uint64_t{1} << 30})
+    for (std::uint64_t x :
+        {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{1000}, std::uint64_t{1} << 30})
         carries.push_back({{TopBit + x, 2}, {0 - 2 * x, -3}});
     rows.push_back({"rounding up to a power of two", carries});
     std::vector<Pair> edges;
@@ -286,13 +304,15 @@ std::vector<OperandRow> AddRows()
     // sqrt 2's lowest three bits are 100: added to a product in [8, 12),
     // whose sum keeps bits down to 2^-60, they are exactly half.
     static_assert((portable_detail::StateOffset.significand_ & 7) == 4);
-    rows.push_back({"products in [8, 12) plus sqrt 2, halfway", Generate(Many / 10, [&] {
-                        return Pair{{(random.Next() >> 2) | TopBit, 3}, offset};
-                    }),
-                    true});
+    rows.push_back({"products in [8, 12) plus sqrt 2, halfway",
+        Generate(Many / 10,
+            [&] {
+                return Pair{{(random.Next() >> 2) | TopBit, 3}, offset};
+            }),
+        true});
     rows.push_back({"folded state times ln 2 plus a byte", Generate(Many, [&] {
                         return Pair{random.Operand(-140, 9),
-                                    portable_detail::FromInteger(static_cast<std::uint64_t>(random.Between(0, 255)))};
+                            portable_detail::FromInteger(static_cast<std::uint64_t>(random.Between(0, 255)))};
                     })});
     rows.push_back({"any two, up to 140 binades apart", Generate(Many, [&] {
                         const Extended a = random.Operand(-20, 20);
@@ -300,22 +320,22 @@ std::vector<OperandRow> AddRows()
                     })});
     // Half, a quarter, three quarters and just over half of a's last bit,
     // and its half with the sum carrying into the next binade.
-    rows.push_back({"fractions of the last bit", Generate(Many / 10, [&] {
-                        const Extended a = random.Operand(-10, 10);
-                        const Extended fractions[] = {{TopBit, a.exponent_ - 64},
-                                                      {TopBit, a.exponent_ - 65},
-                                                      {3 * (TopBit >> 1), a.exponent_ - 64},
-                                                      {TopBit | 1, a.exponent_ - 64}};
-                        return Pair{a, fractions[random.Between(0, 3)]};
-                    }),
-                    true});
+    rows.push_back({"fractions of the last bit",
+        Generate(Many / 10,
+            [&] {
+                const Extended a = random.Operand(-10, 10);
+                const Extended fractions[] = {{TopBit, a.exponent_ - 64}, {TopBit, a.exponent_ - 65},
+                    {3 * (TopBit >> 1), a.exponent_ - 64}, {TopBit | 1, a.exponent_ - 64}};
+                return Pair{a, fractions[random.Between(0, 3)]};
+            }),
+        true});
     rows.push_back({"carrying sums", Generate(Many / 10, [&] {
                         const int exponent = random.Between(-10, 10);
                         return Pair{{random.Next() | 3 * (TopBit >> 1), exponent},
-                                    {random.Next() | 3 * (TopBit >> 1), exponent - random.Between(0, 1)}};
+                            {random.Next() | 3 * (TopBit >> 1), exponent - random.Between(0, 1)}};
                     })});
     rows.push_back({"all ones plus half its last bit: a power of two",
-                    {{{~std::uint64_t{0}, 4}, {TopBit, 4 - 64}}, {{~std::uint64_t{0}, 4}, {~std::uint64_t{0}, 4}}}});
+        {{{~std::uint64_t{0}, 4}, {TopBit, 4 - 64}}, {{~std::uint64_t{0}, 4}, {~std::uint64_t{0}, 4}}}});
     rows.push_back({"zero", {{{0, 0}, offset}, {offset, {0, -1023}}, {{0, 0}, {0, -1023}}}});
     return rows;
 }
@@ -335,15 +355,15 @@ std::vector<OperandRow> SubtractRows()
                         const Extended t = random.Operand(-2, 16);
                         return Pair{t, portable_detail::FromInteger(static_cast<std::uint64_t>(std::floor(Value(t))))};
                     })});
-    rows.push_back({"fractions of the last bit", Generate(Many / 10, [&] {
-                        const Extended a = random.Operand(-10, 10);
-                        const Extended fractions[] = {{TopBit, a.exponent_ - 64},
-                                                      {TopBit, a.exponent_ - 65},
-                                                      {3 * (TopBit >> 1), a.exponent_ - 64},
-                                                      {TopBit | 1, a.exponent_ - 64}};
-                        return Pair{a, fractions[random.Between(0, 3)]};
-                    }),
-                    true});
+    rows.push_back({"fractions of the last bit",
+        Generate(Many / 10,
+            [&] {
+                const Extended a = random.Operand(-10, 10);
+                const Extended fractions[] = {{TopBit, a.exponent_ - 64}, {TopBit, a.exponent_ - 65},
+                    {3 * (TopBit >> 1), a.exponent_ - 64}, {TopBit | 1, a.exponent_ - 64}};
+                return Pair{a, fractions[random.Between(0, 3)]};
+            }),
+        true});
     rows.push_back({"close values, down to equal", Generate(Many / 10, [&] {
                         const Extended a = random.Operand(-10, 10);
                         const std::uint64_t gap = random.Next() >> random.Between(1, 63);
@@ -382,25 +402,29 @@ void ExpectRows(const std::vector<OperandRow>& rows, Operation operation, Refere
 }
 
 template <typename Wide>
-class PortableArithmetic : public ::testing::Test {};
+class PortableArithmetic : public ::testing::Test {
+};
 TYPED_TEST_SUITE(PortableArithmetic, WideTypes, WideName);
 
 TYPED_TEST(PortableArithmetic, MultiplyRoundsAsTheX87)
 {
-    ExpectRows(MultiplyRows(), portable_detail::Multiply<TypeParam>, [](long double a, long double b) { return a * b; },
-               ProductIsHalfway);
+    ExpectRows(
+        MultiplyRows(), portable_detail::Multiply<TypeParam>, [](long double a, long double b) { return a * b; },
+        ProductIsHalfway);
 }
 
 TYPED_TEST(PortableArithmetic, AddRoundsAsTheX87)
 {
-    ExpectRows(AddRows(), portable_detail::Add<TypeParam>, [](long double a, long double b) { return a + b; },
-               [](Extended a, Extended b) { return SumIsHalfway(Value(a), Value(b)); });
+    ExpectRows(
+        AddRows(), portable_detail::Add<TypeParam>, [](long double a, long double b) { return a + b; },
+        [](Extended a, Extended b) { return SumIsHalfway(Value(a), Value(b)); });
 }
 
 TYPED_TEST(PortableArithmetic, SubtractRoundsAsTheX87)
 {
-    ExpectRows(SubtractRows(), portable_detail::Subtract<TypeParam>, [](long double a, long double b) { return a - b; },
-               [](Extended a, Extended b) { return SumIsHalfway(Value(a), -Value(b)); });
+    ExpectRows(
+        SubtractRows(), portable_detail::Subtract<TypeParam>, [](long double a, long double b) { return a - b; },
+        [](Extended a, Extended b) { return SumIsHalfway(Value(a), -Value(b)); });
 }
 
 TYPED_TEST(PortableArithmetic, SquareRootRoundsAsTheX87)
@@ -516,11 +540,10 @@ TEST(PortableOperations, RoundingToIntegerIsTheX87s)
         values.push_back(portable_detail::Add<portable_detail::U128Pair>(whole, {TopBit, -1})); // k + 1/2
     }
     for (const Extended x : {Extended{0, 0}, Extended{TopBit, -1}, Extended{~std::uint64_t{0}, -2},
-                             Extended{TopBit | (TopBit >> 1), 0}, Extended{TopBit | (TopBit >> 2), 1}})
+             Extended{TopBit | (TopBit >> 1), 0}, Extended{TopBit | (TopBit >> 2), 1}})
         values.push_back(x); // 0, 1/2, just below 1/2, 3/2, 5/2
     for (const Extended x : values)
-        ASSERT_EQ(static_cast<long double>(portable_detail::RoundToInteger(x)),
-                  keystream_detail::RoundToEven(Value(x)))
+        ASSERT_EQ(static_cast<long double>(portable_detail::RoundToInteger(x)), keystream_detail::RoundToEven(Value(x)))
             << Describe(x);
 }
 
@@ -572,7 +595,8 @@ TEST(PortableOperations, HalvesComputeAsTheCompilersInt128)
 // The generator.
 
 template <typename Wide>
-class PortableGenerator : public ::testing::Test {};
+class PortableGenerator : public ::testing::Test {
+};
 TYPED_TEST_SUITE(PortableGenerator, WideTypes, WideName);
 
 // The integer step and fold against the x87's own.
@@ -580,12 +604,12 @@ TYPED_TEST_SUITE(PortableGenerator, WideTypes, WideName);
 TYPED_TEST(PortableGenerator, StepIsTheX87sForEveryKindOfState)
 {
     Random random(11);
-    std::vector<double> states = {0.0, 1.0, 0x1p-9, std::nextafter(0x1p-9, 0.0), std::nextafter(2.0, 0.0), 2.0,
-                                  0x1p-1022, 831.9};
+    std::vector<double> states = {
+        0.0, 1.0, 0x1p-9, std::nextafter(0x1p-9, 0.0), std::nextafter(2.0, 0.0), 2.0, 0x1p-1022, 831.9};
     for (int i = 0; i < Many; ++i)
         states.push_back(random.Double(-10, -1)); // most states
     for (int i = 0; i < Many / 10; ++i) {
-        states.push_back(random.Double(-1022, -10)); // tiny ones, tinier after a fold
+        states.push_back(random.Double(-1022, -10));    // tiny ones, tinier after a fold
         states.push_back(random.Double(0, 9) * 0.8125); // folded states up to 832
     }
     for (double s : states) {
@@ -609,7 +633,8 @@ TYPED_TEST(PortableGenerator, FoldIsTheX87sAndTheOracles)
     }
     for (const auto& p : passwords) {
         const double portable = portable_detail::FoldPassword<TypeParam>(p);
-        ASSERT_EQ(Bits(portable), Bits(keystream_detail::X87FoldPassword(p))) << p.size() << "-byte password " << p.substr(0, 8);
+        ASSERT_EQ(Bits(portable), Bits(keystream_detail::X87FoldPassword(p)))
+            << p.size() << "-byte password " << p.substr(0, 8);
 #ifdef KEYSTREAM_ORACLE
         ASSERT_EQ(Bits(portable), Bits(OracleFold(p)));
 #endif

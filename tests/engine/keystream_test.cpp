@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <optional>
 #include <cfenv>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -192,8 +192,8 @@ TEST(Keystream, ResultIsTheStoredStateTimes256RoundedTiesToEven)
     const struct {
         double state;
         std::int32_t result;
-    } exact[] = {{0.0, 0},      {0x1p-60, 0},   {1.0 / 256, 0},   {2.0 / 256, 2},     {3.0 / 256, 2},
-                 {0.5, 128},    {0.5 + 0x1p-53, 128}, {255.0 / 256, 254}, {0.99999999, 255}, {1.0, 256}};
+    } exact[] = {{0.0, 0}, {0x1p-60, 0}, {1.0 / 256, 0}, {2.0 / 256, 2}, {3.0 / 256, 2}, {0.5, 128},
+        {0.5 + 0x1p-53, 128}, {255.0 / 256, 254}, {0.99999999, 255}, {1.0, 256}};
     for (const auto& c : exact)
         EXPECT_EQ(KeyByteOf(c.state), c.result) << c.state;
 
@@ -274,8 +274,8 @@ std::optional<std::uint64_t> CycleWithin(std::uint64_t limit)
 
 TEST(Keystream, NeverSettlesIntoAShortCycle)
 {
-    const std::string seeds[] = {"", "a", "\xFF", "password", CyrillicPassword, std::string(MaxPasswordLength, '\xFF'),
-                                 "0", "1234", "\x01"};
+    const std::string seeds[] = {
+        "", "a", "\xFF", "password", CyrillicPassword, std::string(MaxPasswordLength, '\xFF'), "0", "1234", "\x01"};
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed);
         FoldPassword(seed);

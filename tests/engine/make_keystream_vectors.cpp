@@ -32,8 +32,15 @@ int main()
     for (int i = 0; i < MaxPasswordLength; ++i)
         longest += static_cast<char>(i * 37 + 11);
     const std::string passwords[] = {
-        "", "\xFF", "a", "password", "Password", "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024",
-        "correct horse battery staple", std::string(MaxPasswordLength, '\xFF'), longest,
+        "",
+        "\xFF",
+        "a",
+        "password",
+        "Password",
+        "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024",
+        "correct horse battery staple",
+        std::string(MaxPasswordLength, '\xFF'),
+        longest,
     };
     std::printf("# password  folded-state  bytes[0..32)  bytes[100000..100016)\n");
     for (const auto& password : passwords) {

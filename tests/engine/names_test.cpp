@@ -105,8 +105,8 @@ TEST(StoredName, AnyByteStringRoundTrips)
 {
     // Random strings built mostly from the pieces of escapes, so that near
     // and exact escapes, stray "&" and broken UTF-8 meet each other often.
-    const std::string pieces[] = {"&", "#", "x", ";", "&#x", "26", "4E2D", "DCFF", "DC41", "41", "0", "F",
-                                  "1F600", "a", ".", "я", "中", "\xC2\x98", "\xE2\x80", "\x98", "\xFF"};
+    const std::string pieces[] = {"&", "#", "x", ";", "&#x", "26", "4E2D", "DCFF", "DC41", "41", "0", "F", "1F600", "a",
+        ".", "я", "中", "\xC2\x98", "\xE2\x80", "\x98", "\xFF"};
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces));
     std::uniform_int_distribution<int> length(0, 12);
@@ -152,8 +152,8 @@ std::string Repeat(std::string_view piece, int times)
 
 TEST(PlainName, DropsBidirectionalControls)
 {
-    for (char32_t control : {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E,
-                             0x200F, 0x061C}) {
+    for (char32_t control :
+        {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0x200E, 0x200F, 0x061C}) {
         SCOPED_TRACE(static_cast<unsigned>(control));
         EXPECT_EQ(PlainStoredName("отчёт" + Utf8Of(control) + "txt.exe", "/c/x.coded"), "отчётtxt.exe");
         EXPECT_EQ(PlainStoredName(Utf8Of(control), "/c/x.coded"), "x");
@@ -163,7 +163,9 @@ TEST(PlainName, DropsBidirectionalControls)
 TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)
 {
     // Neighbours of the controls, and a stray byte left as it is.
-    const std::string kept[] = {"a\u2010b", "a\u200Db", "a\u061Bb", "a\u00A0b", "a\xFF" "b"};
+    const std::string kept[] = {"a\u2010b", "a\u200Db", "a\u061Bb", "a\u00A0b",
+        "a\xFF"
+        "b"};
     for (const auto& name : kept)
         EXPECT_EQ(PlainStoredName(name, "/c/x.coded"), name);
 }
@@ -172,17 +174,23 @@ TEST(PlainName, DroppingAControlMakesNoNewOne)
 {
     // Without the control in between, the stray bytes around it would be U+202E.
     EXPECT_EQ(PlainStoredName("a\xE2\x80\x01\xAEtxt.exe", "/c/x.coded"), "atxt.exe");
-    EXPECT_EQ(PlainStoredName("a\xE2\x80\xE2\x80\xAE\xAE" "b", "/c/x.coded"), "ab");
+    EXPECT_EQ(PlainStoredName("a\xE2\x80\xE2\x80\xAE\xAE"
+                              "b",
+                  "/c/x.coded"),
+        "ab");
     EXPECT_EQ(PlainStoredName("a" + Repeat("\xE2\x80", 3) + "\x01" + Repeat("\xAE", 3) + "b", "/c/x.coded"), "ab");
-    EXPECT_EQ(PlainStoredName("a\xC2\x1F\x85" "b", "/c/x.coded"), "ab");
+    EXPECT_EQ(PlainStoredName("a\xC2\x1F\x85"
+                              "b",
+                  "/c/x.coded"),
+        "ab");
 }
 
 TEST(PlainName, NoHiddenCharacterAndNoOverlongNameSurvives)
 {
     // Random names of controls, their stray bytes and long runs.
-    const std::string pieces[] = {"\x01", "\x7F", "\xC2", "\x85", "\xE2", "\x80", "\x81", "\xAE", "\xA6",
-                                  "\xD8", "\x9C", "\u202E", "\u2067", "\u200F", "\u061C", "\xC2\x9F",
-                                  "a", ".", "я", "😀", Repeat("ю", 40), Repeat("b", 100)};
+    const std::string pieces[] = {"\x01", "\x7F", "\xC2", "\x85", "\xE2", "\x80", "\x81", "\xAE", "\xA6", "\xD8",
+        "\x9C", "\u202E", "\u2067", "\u200F", "\u061C", "\xC2\x9F", "a", ".", "я", "😀", Repeat("ю", 40),
+        Repeat("b", 100)};
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(1, 16);

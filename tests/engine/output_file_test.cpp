@@ -36,8 +36,14 @@ TEST_F(OutputFile, IsNeverMoreOpenThanItsInput)
         std::optional<mode_t> existing;
         mode_t expected;
     } cases[] = {
-        {0600, {}, 0600},      {0644, {}, 0644},        {0755, {}, 0755},       {0666, {}, 0644},
-        {02775, {}, 0755},     {0600, 0644, 0600},      {0644, 0600, 0600},     {0644, 04755, 0644},
+        {0600, {}, 0600},
+        {0644, {}, 0644},
+        {0755, {}, 0755},
+        {0666, {}, 0644},
+        {02775, {}, 0755},
+        {0600, 0644, 0600},
+        {0644, 0600, 0600},
+        {0644, 04755, 0644},
         {0640, 06777, 0640},
     };
     for (const auto& c : cases) {
@@ -157,8 +163,9 @@ TEST_F(OutputFile, EachFailureNamesItsCause)
         {"no space to create", 1, 0, 0, ENOSPC, Texts::WriteFailed(out)},
         {"no space to write", 0, 3, 0, ENOSPC, Texts::WriteFailed(out)},
         {"quota", 0, 2, 0, EDQUOT, Texts::WriteFailed(out)},
-        {"write I/O error", 0, 3, 0, EIO, "Ошибка!\rФайл out.coded не удалось записать.\rОшибка ввода-вывода: "
-                                          "проверьте диск."},
+        {"write I/O error", 0, 3, 0, EIO,
+            "Ошибка!\rФайл out.coded не удалось записать.\rОшибка ввода-вывода: "
+            "проверьте диск."},
         {"sync I/O error", 0, 0, 1, EIO, Texts::WriteIoError(out)},
     };
     WriteBytes(dir / "in.txt", SampleBytes(250000));

@@ -48,15 +48,15 @@ TEST_F(SourceWipe, ASourceChangedDuringTheRunIsNotWiped)
         std::function<void(const std::string&, const std::string&)> change;
     } cases[] = {
         {"an editor saves a new version over it",
-         [](const std::string& path, const std::string& data) {
-             WriteBytes(path + ".tmp", data);
-             std::filesystem::rename(path + ".tmp", path);
-         }},
+            [](const std::string& path, const std::string& data) {
+                WriteBytes(path + ".tmp", data);
+                std::filesystem::rename(path + ".tmp", path);
+            }},
         {"edited in place at the same size",
-         [](const std::string& path, const std::string& data) {
-             std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-             f.write(data.data(), 100);
-         }},
+            [](const std::string& path, const std::string& data) {
+                std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+                f.write(data.data(), 100);
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,9 +67,9 @@ TEST_F(SourceWipe, ASourceChangedDuringTheRunIsNotWiped)
                 c.change(source, newVersion);
         };
         Encrypt(source, container);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error,
-                                                   "Ошибка!\rФайл doc.bin изменился во время шифрования и не удален.\r"
-                                                   "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."}}));
+        EXPECT_EQ(window.boxes,
+            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл doc.bin изменился во время шифрования и не удален.\r"
+                                           "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."}}));
         EXPECT_EQ(window.result, "Готово") << "the container itself is complete";
         ASSERT_TRUE(std::filesystem::exists(source));
         EXPECT_TRUE(ReadBytes(source).substr(0, 100) == newVersion.substr(0, 100)) << "the new version is kept";
@@ -88,7 +88,7 @@ TEST_F(SourceWipe, ASourceGrowingByWholeBlocksFailsTheRun)
     EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ReadFailed(source)}}));
     ASSERT_GE(window.events.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(window.events.end() - 2, window.events.end()),
-              (std::vector<std::string>{"error: " + Texts::ReadFailed(source), "result: Ошибка"}))
+        (std::vector<std::string>{"error: " + Texts::ReadFailed(source), "result: Ошибка"}))
         << "the box first, then the result line";
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"doc.bin"}) << "no container, the source kept";
     EXPECT_EQ(std::filesystem::file_size(source), 307200u);

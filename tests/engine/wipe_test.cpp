@@ -176,9 +176,9 @@ TEST_F(Wipe, FileSwappedForALinkMidWipeOverwritesOnlyTheChosenFile)
         }
     };
     WipeFile(window, path);
-    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error,
-                                               "Ошибка!\rФайл f.bin был переименован или заменен во время удаления.\r"
-                                               "Он перезаписан, но не удален."}}));
+    EXPECT_EQ(window.boxes,
+        (std::vector<Box>{{Box::Error, "Ошибка!\rФайл f.bin был переименован или заменен во время удаления.\r"
+                                       "Он перезаписан, но не удален."}}));
     EXPECT_EQ(window.result, "");
     EXPECT_TRUE(ReadBytes(dir / "bystander") == bystander);
     EXPECT_TRUE(std::filesystem::is_symlink(path));

@@ -105,8 +105,8 @@ TEST_F(FilesFromOutside, DroppedFilesOpenInTurnWithoutTheOpenDialog)
     files.Choose(Q(dir / "a.coded"));
     files.Choose(Q(dir / "b-back.txt"));
     AnswerPassword("pw-a", [&] { AnswerPassword(std::nullopt, [&] { AnswerPassword("pw-b"); }); });
-    EXPECT_TRUE(Drop({FileUrl(dir / "a.txt"), FileUrl(dir / "folder"), FileUrl(dir / "c.txt"),
-                      FileUrl(dir / "b.CODED")}));
+    EXPECT_TRUE(
+        Drop({FileUrl(dir / "a.txt"), FileUrl(dir / "folder"), FileUrl(dir / "c.txt"), FileUrl(dir / "b.CODED")}));
     EXPECT_TRUE(asked.empty()) << "nothing asked from inside the drop";
     ASSERT_TRUE(WaitUntilFilesDone());
 
@@ -144,8 +144,9 @@ TEST_F(FilesFromOutside, DropsAreTakenOnlyAsCopiesOfLocalFilesWhileTheWindowIsFr
 
     WriteBytes(dir / "big.bin", SampleBytes(5 * 102400));
     bool refused = false;
-    Encrypt(dir / "big.bin", dir / "big.coded", "pw",
-            [&] { AtFirstYield([&] { refused = !DragEnters({FileUrl(dir / "a.txt")}) && !Drop({FileUrl(dir / "a.txt")}); }); });
+    Encrypt(dir / "big.bin", dir / "big.coded", "pw", [&] {
+        AtFirstYield([&] { refused = !DragEnters({FileUrl(dir / "a.txt")}) && !Drop({FileUrl(dir / "a.txt")}); });
+    });
     EXPECT_TRUE(refused) << "no drop during a run";
     EXPECT_FALSE(Form1->OpeningFiles());
     EXPECT_EQ(Result(), "Готово");
@@ -158,8 +159,8 @@ TEST_F(FilesFromOutside, StoppedRunEndsTheBatch)
     files.Choose(Q(dir / "big.coded"));
     boxes.Answer(MessageAnswer::Yes);
     // Escape at the run's first yield, answered Yes.
-    WhenPasswordAsked("pw", std::nullopt,
-                      [] { AtFirstYield([] { QTest::keyClick(Form1->windowHandle(), Qt::Key_Escape); }); });
+    WhenPasswordAsked(
+        "pw", std::nullopt, [] { AtFirstYield([] { QTest::keyClick(Form1->windowHandle(), Qt::Key_Escape); }); });
     // Should the next file be asked for all the same, this ends the dialog.
     QTimer::singleShot(3000, Form2, [] {
         if (Form2->isVisible()) {

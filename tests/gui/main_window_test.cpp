@@ -89,7 +89,7 @@ TEST_F(ProgramTest, DeleteAsksForEachFileInTurn)
         for (std::size_t i = 0; i < c.answers.size(); ++i)
             expected.push_back({BoxKind::YesNoAll, ConfirmText(paths[i])});
         EXPECT_EQ(std::vector<ShownBox>(boxes.Shown().begin() + static_cast<long>(shownBefore), boxes.Shown().end()),
-                  expected);
+            expected);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(std::filesystem::exists(paths[i]), !c.wiped[i]) << paths[i];
         for (const auto& p : paths)
@@ -224,7 +224,7 @@ TEST_F(ProgramTest, MainWindowMatchesItsLayout)
             menu << (sub->isSeparator() ? "-" : "  " + sub->text());
     }
     EXPECT_EQ(menu, (QStringList{"&Файл", "  Зашифровать", "  Расшифровать", "-", "  Удалить", "-", "  Выход",
-                                 "&Справка", "  Помощь", "  О надежности...", "  О программе"}));
+                        "&Справка", "  Помощь", "  О надежности...", "  О программе"}));
     EXPECT_FALSE(Form1->N3->icon().isNull());
     EXPECT_FALSE(Form1->N11->icon().isNull());
     EXPECT_TRUE(Form1->N6->icon().isNull());
@@ -232,8 +232,8 @@ TEST_F(ProgramTest, MainWindowMatchesItsLayout)
 
 TEST_F(ProgramTest, TabOrderFollowsTheOptionsThenTheButtons)
 {
-    const QWidget* order[] = {Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5,
-                              Form1->BitBtn1,   Form1->BitBtn2,   Form1->BitBtn3};
+    const QWidget* order[] = {
+        Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5, Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
 }

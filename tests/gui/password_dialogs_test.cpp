@@ -16,8 +16,12 @@ TEST_F(ProgramTest, ContinueIsEnabledOnlyForTwoEqualEntries)
         QString first, second;
         bool enabled;
     } cases[] = {
-        {"secret", "secreT", false}, {"secret", "secret", true}, {"Пароль", "пароль", false},
-        {"", "", false},             {"a", "", false},           {"", "a", false},
+        {"secret", "secreT", false},
+        {"secret", "secret", true},
+        {"Пароль", "пароль", false},
+        {"", "", false},
+        {"a", "", false},
+        {"", "a", false},
     };
     for (const auto& c : cases) {
         Form2->MaskEdit1->setText(c.first);

@@ -55,8 +55,8 @@ protected:
 
     // Types into the dialog's boxes and presses "Продолжить" once the dialog
     // the next command opens is up.
-    static void WhenPasswordAsked(QString first, std::optional<QString> second = std::nullopt,
-                                  std::function<void()> beforeContinue = {})
+    static void WhenPasswordAsked(
+        QString first, std::optional<QString> second = std::nullopt, std::function<void()> beforeContinue = {})
     {
         WhenModalOpens([first, second, beforeContinue](QWidget* modal) {
             auto* dialog = qobject_cast<PasswordDialog*>(modal);
@@ -71,7 +71,7 @@ protected:
     }
 
     void Encrypt(const std::string& source, const std::string& container, const QString& password,
-                 std::function<void()> beforeContinue = {})
+        std::function<void()> beforeContinue = {})
     {
         files.Choose(Q(source));
         files.Choose(Q(container));

@@ -56,7 +56,7 @@ TEST_F(ProgramTest, EscapeOrCloseDuringARunAsksWhetherToStopIt)
         Encrypt(dir / "big.bin", dir / "big.coded", "pw", [&] { AtFirstYield([&] { Perform(c.gesture); }); });
 
         EXPECT_EQ(std::vector<ShownBox>(boxes.Shown().begin() + static_cast<long>(shownBefore), boxes.Shown().end()),
-                  (std::vector<ShownBox>{{BoxKind::YesNo, StopQuestion}}));
+            (std::vector<ShownBox>{{BoxKind::YesNo, StopQuestion}}));
         EXPECT_EQ(Result(), c.result);
         EXPECT_TRUE(CaptionFits(Form1->Label2));
         EXPECT_EQ(dir.Names(), c.names);
@@ -97,8 +97,8 @@ TEST_F(ProgramTest, StoppingAWipeOfSeveralFilesLeavesTheRestAlone)
     AtFirstYield([] { Perform(Gesture::Escape); });
     Form1->BitBtn3->click();
 
-    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNo, StopQuestion},
-                                                    {BoxKind::Error, Q(Texts::WipeStopped(paths[0]))}}));
+    EXPECT_EQ(boxes.Shown(),
+        (std::vector<ShownBox>{{BoxKind::YesNo, StopQuestion}, {BoxKind::Error, Q(Texts::WipeStopped(paths[0]))}}));
     EXPECT_TRUE(std::filesystem::exists(paths[0]));
     EXPECT_TRUE(ReadBytes(paths[1]) == SampleBytes(2 * 102400)) << "the next file is not touched";
     EXPECT_EQ(Result(), "Остановлено");
@@ -164,10 +164,10 @@ private:
 
 TEST_F(ProgramTest, RunShowsABusyCursorAndGreysOutItsCommands)
 {
-    QWidget* const widgets[] = {Form1->BitBtn1,   Form1->BitBtn2,   Form1->BitBtn3,
-                                Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5};
-    QAction* const actions[] = {Form1->N1->menuAction(), Form1->N3,  Form1->N4, Form1->N8, Form1->N6,
-                                Form1->N9->menuAction(), Form1->N11, Form1->N2, Form1->N10};
+    QWidget* const widgets[] = {
+        Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->CheckBox3, Form1->CheckBox4, Form1->CheckBox5};
+    QAction* const actions[] = {Form1->N1->menuAction(), Form1->N3, Form1->N4, Form1->N8, Form1->N6,
+        Form1->N9->menuAction(), Form1->N11, Form1->N2, Form1->N10};
     auto expectEnabled = [&](bool enabled) {
         for (QWidget* widget : widgets)
             EXPECT_EQ(widget->isEnabled(), enabled) << widget->objectName().toStdString();

@@ -38,8 +38,8 @@ TEST_F(ProgramTest, FirstStartUsesTheDefaultsAndCloseSavesAllValues)
     EXPECT_FALSE(registry.KeyExists(Options));
 
     EXPECT_TRUE(Form1->close());
-    EXPECT_EQ(StoredValues(), (std::map<QString, QString>{
-                                  {"left", "328"}, {"top", "132"}, {"deloriginal", "0"}, {"defname", "0"}, {"delask", "0"}}));
+    EXPECT_EQ(StoredValues(), (std::map<QString, QString>{{"left", "328"}, {"top", "132"}, {"deloriginal", "0"},
+                                  {"defname", "0"}, {"delask", "0"}}));
 }
 
 TEST_F(ProgramTest, MovedWindowAndOptionsComeBackOnTheNextStart)
@@ -87,8 +87,8 @@ TEST_F(HonouredPosition, ReadsValuesByTheConversionRulesAndWritesThemBackPlain)
     EXPECT_FALSE(Form1->CheckBox4->isChecked());
     EXPECT_TRUE(Form1->CheckBox5->isChecked());
     Form1->close();
-    EXPECT_EQ(StoredValues(), (std::map<QString, QString>{
-                                  {"left", "-20"}, {"top", "40"}, {"deloriginal", "1"}, {"defname", "0"}, {"delask", "1"}}));
+    EXPECT_EQ(StoredValues(), (std::map<QString, QString>{{"left", "-20"}, {"top", "40"}, {"deloriginal", "1"},
+                                  {"defname", "0"}, {"delask", "1"}}));
 }
 
 class UnreachablePosition : public StoredSettingsTest {
@@ -142,9 +142,8 @@ TEST_F(ProgramTest, HelpItemsShowTheirTextsAndChangeNothing)
     Form1->N11->trigger();
     Form1->N2->trigger();
     Form1->N10->trigger();
-    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Plain, HelpText()},
-                                                    {BoxKind::Plain, ReliabilityText()},
-                                                    {BoxKind::Plain, AboutText()}}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Plain, HelpText()}, {BoxKind::Plain, ReliabilityText()},
+                                 {BoxKind::Plain, AboutText()}}));
     EXPECT_TRUE(Form1->CheckBox4->isChecked());
     EXPECT_EQ(Result(), "Готово");
     EXPECT_TRUE(files.Runs().empty());

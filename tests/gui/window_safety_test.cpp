@@ -93,23 +93,23 @@ TEST_F(ProgramTest, CommandThatThrowsReportsItAndLeavesTheWindowWorking)
         bool duringRun;
     } cases[] = {
         {"delete, during the run", nullptr, [] { throw std::runtime_error("нет ответа"); },
-         [&] {
-             Form1->CheckBox5->setChecked(false);
-             files.Choose(QStringList{Q(dir / "a.txt")});
-             Form1->BitBtn3->click();
-         },
-         "Ошибка!\rОперация прервана: нет ответа", true},
+            [&] {
+                Form1->CheckBox5->setChecked(false);
+                files.Choose(QStringList{Q(dir / "a.txt")});
+                Form1->BitBtn3->click();
+            },
+            "Ошибка!\rОперация прервана: нет ответа", true},
         {"encrypt, before the password", &Form1->OpenDialog1, [] { throw 7; }, [] { Form1->BitBtn1->click(); },
-         "Ошибка!\rОперация прервана.", false},
+            "Ошибка!\rОперация прервана.", false},
         {"decrypt, before the password", &Form1->OpenDialog2, [] { throw std::logic_error("сбой"); },
-         [] { Form1->N4->trigger(); }, "Ошибка!\rОперация прервана: сбой", false},
+            [] { Form1->N4->trigger(); }, "Ошибка!\rОперация прервана: сбой", false},
         {"encrypt, during the run", &Form1->SaveDialog1, [] { throw std::runtime_error("нет места"); },
-         [&] {
-             files.Choose(Q(dir / "a.txt"));
-             WhenPasswordAsked("pw");
-             Form1->BitBtn1->click();
-         },
-         "Ошибка!\rОперация прервана: нет места", true},
+            [&] {
+                files.Choose(Q(dir / "a.txt"));
+                WhenPasswordAsked("pw");
+                Form1->BitBtn1->click();
+            },
+            "Ошибка!\rОперация прервана: нет места", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,7 +125,7 @@ TEST_F(ProgramTest, CommandThatThrowsReportsItAndLeavesTheWindowWorking)
             c.command();
         }
         EXPECT_EQ(std::vector<ShownBox>(boxes.Shown().begin() + static_cast<long>(shownBefore), boxes.Shown().end()),
-                  (std::vector<ShownBox>{{BoxKind::Error, c.error}}));
+            (std::vector<ShownBox>{{BoxKind::Error, c.error}}));
         EXPECT_EQ(Result(), c.duringRun ? "Ошибка" : "");
         EXPECT_FALSE(Form1->Busy());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor taken down";
@@ -171,8 +171,8 @@ TEST_F(ProgramTest, LongNamesInTheStatusLineAreShortenedAndShownWholeInATooltip)
         const QStringList shown = Form1->Label1->text().split(QLatin1Char('\n'));
         ASSERT_EQ(shown.size(), 2);
         EXPECT_EQ(shown[1], whole[1]) << "the size line is short";
-        EXPECT_LE(QFontMetrics(Form1->Label1->font()).horizontalAdvance(shown[0]),
-                  Form1->Label1->contentsRect().width());
+        EXPECT_LE(
+            QFontMetrics(Form1->Label1->font()).horizontalAdvance(shown[0]), Form1->Label1->contentsRect().width());
         if (!c.shortened) {
             EXPECT_EQ(shown[0], whole[0]);
             EXPECT_TRUE(Form1->Label1->toolTip().isEmpty());

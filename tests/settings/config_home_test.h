@@ -8,8 +8,7 @@
 
 // Every test gets a fresh, empty configuration folder of its own, made the
 // user's XDG_CONFIG_HOME while the test runs.
-class ConfigHomeTest : public ::testing::Test
-{
+class ConfigHomeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct NamedText
-{
+struct NamedText {
     const char* name;
     QString text;
 };
@@ -103,7 +102,7 @@ TEST(InfoTexts, NameTheControlsAndFiguresTheyExplain)
 {
     const QString help = HelpText();
     for (const char16_t* name : {u"«Зашифровать»", u"«Расшифровать»", u"«Удалить»", u"«Открыть»", u"«Сохранить»",
-                                 u"«Продолжить»", u"«Показывать символы»", u"«Удалить исходный файл»", u"«Yes»"})
+             u"«Продолжить»", u"«Показывать символы»", u"«Удалить исходный файл»", u"«Yes»"})
         EXPECT_TRUE(help.contains(QStringView(name))) << QString::fromUtf16(name).toStdString();
     // The promise about wiped files names where overwriting cannot reach.
     for (const char16_t* caveat : {u"(SSD)", u"копированием при", u"снимках"})
@@ -111,7 +110,7 @@ TEST(InfoTexts, NameTheControlsAndFiguresTheyExplain)
 
     const QString reliability = ReliabilityText();
     for (const char16_t* figure : {u"8 байт", u"1,8·10^19", u"1,1·10^15", u"10^17", u"10^7", u"10^6", u"10 секунд",
-                                   u"3000 лет", u"36 лет", u"четырех символов"})
+             u"3000 лет", u"36 лет", u"четырех символов"})
         EXPECT_TRUE(reliability.contains(QStringView(figure))) << QString::fromUtf16(figure).toStdString();
 }
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-struct Conversion
-{
+struct Conversion {
     std::string_view text;
     std::optional<std::int32_t> expected;
 };
@@ -74,8 +73,7 @@ const Conversion Conversions[] = {
 TEST(RegistryTextToInt, ConvertsByTheStoreRules)
 {
     for (const Conversion& conversion : Conversions) {
-        EXPECT_EQ(RegistryTextToInt(conversion.text), conversion.expected)
-            << "text: \"" << conversion.text << "\"";
+        EXPECT_EQ(RegistryTextToInt(conversion.text), conversion.expected) << "text: \"" << conversion.text << "\"";
     }
 }
 

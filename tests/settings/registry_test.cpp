@@ -21,8 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RegistryTest : public ConfigHomeTest
-{
+class RegistryTest : public ConfigHomeTest {
 protected:
     QByteArray ReadRegistryFile() const
     {
@@ -58,8 +57,7 @@ TEST(RegistryPath, FollowsXdgConfigHomeWithHomeFallback)
     qputenv("HOME", home.path().toUtf8());
 
     const QString fromHome = home.path() + u"/.config/ulmavex/registry.reg"_s;
-    struct Case
-    {
+    struct Case {
         const char* configHome; // nullptr: not set
         QString expected;
     };
@@ -141,8 +139,7 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirSpelling)
 TEST_F(RegistryTest, StringValuesRoundTrip)
 {
     const QString key = u"Software\\Ulmavex\\Values"_s;
-    struct Case
-    {
+    struct Case {
         QString name;
         QString value;
     };
@@ -179,14 +176,12 @@ TEST_F(RegistryTest, FileIsAReadableRegExport)
     ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex\\Options", u"note", u"C:\\Temp\\\"x\" — ок"_s));
     ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\Other"));
 
-    EXPECT_EQ(ReadRegistryFile(),
-              Header +
-                  "\n[Software]\n"
-                  "\n[Software\\Ulmavex]\n"
-                  "\n[Software\\Ulmavex\\Options]\n"
-                  "\"left\"=\"328\"\n"
-                  "\"note\"=\"C:\\\\Temp\\\\\\\"x\\\" — ок\"\n"
-                  "\n[Software\\Other]\n");
+    EXPECT_EQ(ReadRegistryFile(), Header + "\n[Software]\n"
+                                           "\n[Software\\Ulmavex]\n"
+                                           "\n[Software\\Ulmavex\\Options]\n"
+                                           "\"left\"=\"328\"\n"
+                                           "\"note\"=\"C:\\\\Temp\\\\\\\"x\\\" — ок\"\n"
+                                           "\n[Software\\Other]\n");
 }
 
 TEST_F(RegistryTest, HandWrittenFileIsUnderstood)
@@ -236,19 +231,14 @@ TEST_F(RegistryTest, DamagedFileReadsAsEmptyAndIsReplacedCleanly)
 {
     const QByteArray valid = Header + "\n[Software\\Ulmavex]\n\"kept\"=\"1\"\n";
     const QByteArray damaged[] = {
-        QByteArray(),
-        QByteArray(4096, '\0'),
-        QByteArray("\x89PNG\r\n\x1a\n\xff\xd8\xff\xe0 binary", 19),
+        QByteArray(), QByteArray(4096, '\0'), QByteArray("\x89PNG\r\n\x1a\n\xff\xd8\xff\xe0 binary", 19),
         QByteArray(valid).replace("Ulmavex Registry", "Another Registry"),
-        valid.left(valid.size() - 2),        // cut off inside the value
-        valid + "\"unterminated=\"1\"\n",
-        valid + "stray text\n",
-        valid + "\"bad\"=\"a\\q\"\n",          // unknown escape
-        valid + "\"tail\"=\"1\" junk\n",
-        valid + "\"novalue\"=\n",
-        valid + "[Software\\\\Empty]\n",
-        valid + "\"name\"=\"\xff\xfe\"\n",     // not UTF-8
-        "\"kept\"=\"1\"\n" + valid,          // a value before any section
+        valid.left(valid.size() - 2), // cut off inside the value
+        valid + "\"unterminated=\"1\"\n", valid + "stray text\n",
+        valid + "\"bad\"=\"a\\q\"\n", // unknown escape
+        valid + "\"tail\"=\"1\" junk\n", valid + "\"novalue\"=\n", valid + "[Software\\\\Empty]\n",
+        valid + "\"name\"=\"\xff\xfe\"\n", // not UTF-8
+        "\"kept\"=\"1\"\n" + valid,        // a value before any section
     };
 
     for (const QByteArray& bytes : damaged) {

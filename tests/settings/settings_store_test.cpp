@@ -19,16 +19,15 @@ using namespace Qt::StringLiterals;
 // Readable failure messages for the settings.
 void PrintTo(const StoredSettings& s, std::ostream* out)
 {
-    *out << "{left " << s.left << ", top " << s.top << ", deloriginal " << s.deleteOriginal
-         << ", defname " << s.defaultName << ", delask " << s.noDeleteConfirm << "}";
+    *out << "{left " << s.left << ", top " << s.top << ", deloriginal " << s.deleteOriginal << ", defname "
+         << s.defaultName << ", delask " << s.noDeleteConfirm << "}";
 }
 
 namespace {
 
 const QString OptionsKey = u"Software\\Ulmavex\\Options"_s;
 
-class SettingsStoreTest : public ConfigHomeTest
-{
+class SettingsStoreTest : public ConfigHomeTest {
 protected:
     // The names of the values in the Options section, in file order.
     QStringList OptionNamesInFileOrder() const
@@ -84,14 +83,13 @@ TEST_F(SettingsStoreTest, WrittenSettingsReadBack)
         Registry again;
         EXPECT_EQ(ReadStoredSettings(again), written);
     }
-    EXPECT_EQ(OptionNamesInFileOrder(),
-              (QStringList{u"left"_s, u"top"_s, u"deloriginal"_s, u"defname"_s, u"delask"_s}));
+    EXPECT_EQ(
+        OptionNamesInFileOrder(), (QStringList{u"left"_s, u"top"_s, u"deloriginal"_s, u"defname"_s, u"delask"_s}));
 }
 
 TEST_F(SettingsStoreTest, StoredTextsAreConvertedOrFallBack)
 {
-    struct Case
-    {
+    struct Case {
         QString name;
         QString text;
         StoredSettings expected;

@@ -112,10 +112,7 @@ public:
     }
 
     void Answer(MessageAnswer answer) { answers_.push_back(answer); }
-    void Answer(std::initializer_list<MessageAnswer> answers)
-    {
-        answers_.insert(answers_.end(), answers);
-    }
+    void Answer(std::initializer_list<MessageAnswer> answers) { answers_.insert(answers_.end(), answers); }
 
     const std::vector<ShownBox>& Shown() const { return shown_; }
     std::size_t AnswersLeft() const { return answers_.size(); }
@@ -124,18 +121,14 @@ public:
     void ShowPlain(const QString& text) override { shown_.push_back({BoxKind::Plain, text}); }
 
     MessageAnswer AskYesNo(const QString& text) override { return YesOrNo(BoxKind::YesNo, text); }
-    MessageAnswer AskYesNoDefaultNo(const QString& text) override
-    {
-        return YesOrNo(BoxKind::YesNoDefaultNo, text);
-    }
+    MessageAnswer AskYesNoDefaultNo(const QString& text) override { return YesOrNo(BoxKind::YesNoDefaultNo, text); }
 
     MessageAnswer AskYesNoAll(const QString& text) override
     {
         shown_.push_back({BoxKind::YesNoAll, text});
         const MessageAnswer answer = NextAnswer(text);
         if (answer == MessageAnswer::Ok) {
-            ADD_FAILURE() << "a four-button question cannot be answered with Ok: "
-                          << text.toStdString();
+            ADD_FAILURE() << "a four-button question cannot be answered with Ok: " << text.toStdString();
             return MessageAnswer::No;
         }
         return answer;
@@ -147,8 +140,8 @@ private:
         shown_.push_back({kind, text});
         const MessageAnswer answer = NextAnswer(text);
         if (answer != MessageAnswer::Yes && answer != MessageAnswer::No) {
-            ADD_FAILURE() << "a Yes/No question cannot be answered with "
-                          << testing::PrintToString(answer) << ": " << text.toStdString();
+            ADD_FAILURE() << "a Yes/No question cannot be answered with " << testing::PrintToString(answer) << ": "
+                          << text.toStdString();
             return MessageAnswer::No;
         }
         return answer;
@@ -207,8 +200,7 @@ public:
         QString shownName = dialog.FileName();
         for (;;) {
             std::optional<QStringList> answer = Showing(dialog, shownName);
-            if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save
-                || MayReplace(answer->front()))
+            if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save || MayReplace(answer->front()))
                 return answer;
             shownName = answer->front();
         }
@@ -231,8 +223,8 @@ private:
             return std::nullopt;
         }
         if (answer && answer->size() > 1 && !dialog.MultiSelect()) {
-            ADD_FAILURE() << "several files scripted for the single-file dialog \""
-                          << DialogLabel(dialog).toStdString() << '"';
+            ADD_FAILURE() << "several files scripted for the single-file dialog \"" << DialogLabel(dialog).toStdString()
+                          << '"';
         }
         return answer;
     }
@@ -264,10 +256,7 @@ private:
 // whatever was installed before.
 class FileDialogRunnerOverride {
 public:
-    explicit FileDialogRunnerOverride(FileDialogRunner& runner)
-        : previous_(SetFileDialogRunner(&runner))
-    {
-    }
+    explicit FileDialogRunnerOverride(FileDialogRunner& runner) : previous_(SetFileDialogRunner(&runner)) {}
     ~FileDialogRunnerOverride() { SetFileDialogRunner(previous_); }
     FileDialogRunnerOverride(const FileDialogRunnerOverride&) = delete;
     FileDialogRunnerOverride& operator=(const FileDialogRunnerOverride&) = delete;
@@ -293,8 +282,8 @@ inline void ActOnModal(std::function<void(QWidget*)> action, QDeadlineTimer dead
     QTimer::singleShot(timeoutMs, modal, [window, timeoutMs] {
         if (!window || !window->isVisible())
             return;
-        ADD_FAILURE() << "modal window \"" << window->windowTitle().toStdString()
-                      << "\" still open after " << timeoutMs << " ms; closing it";
+        ADD_FAILURE() << "modal window \"" << window->windowTitle().toStdString() << "\" still open after " << timeoutMs
+                      << " ms; closing it";
         // Close it together with any box it opened in turn, innermost first.
         while (window && window->isVisible()) {
             QWidget* top = QApplication::activeModalWidget();
@@ -311,8 +300,7 @@ inline void ActOnModal(std::function<void(QWidget*)> action, QDeadlineTimer dead
     // A user types into the window in front, so make it the active one.
     modal->activateWindow();
     if (!QTest::qWaitForWindowActive(modal, timeoutMs))
-        ADD_FAILURE() << "modal window \"" << modal->windowTitle().toStdString()
-                      << "\" did not become active";
+        ADD_FAILURE() << "modal window \"" << modal->windowTitle().toStdString() << "\" did not become active";
     if (window)
         action(modal);
 }

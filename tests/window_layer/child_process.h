@@ -35,8 +35,7 @@ inline QString ChildRole()
 // `extra` added to the environment and ChildRole() giving `role` there.
 // Succeeds when the child's test passed; otherwise the failure shows the
 // child's output.
-inline testing::AssertionResult PassesInChild(const QString& role,
-                                              const QProcessEnvironment& extra = {})
+inline testing::AssertionResult PassesInChild(const QString& role, const QProcessEnvironment& extra = {})
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,16 +47,16 @@ inline testing::AssertionResult PassesInChild(const QString& role,
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
+        {QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
         return testing::AssertionFailure() << "child \"" << role.toStdString() << "\" did not finish";
     }
     const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
-        || !output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 ||
+        !output.contains(QStringLiteral("[  PASSED  ] 1 test.")))
         return testing::AssertionFailure() << "child \"" << role.toStdString() << "\" failed:\n"
                                            << output.toStdString();
     return testing::AssertionSuccess();

@@ -69,7 +69,10 @@ struct SetupCase {
     QAbstractItemView::SelectionMode selection;
 };
 
-void PrintTo(const SetupCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SetupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FileDialogSetup : public testing::TestWithParam<SetupCase> {};
 
@@ -95,8 +98,7 @@ TEST_P(FileDialogSetup, QtDialogIsConfiguredFromTheOptions)
 
     int views = 0;
     for (QAbstractItemView* view : qtDialog.findChildren<QAbstractItemView*>()) {
-        if (view->objectName() == QLatin1String("listView")
-            || view->objectName() == QLatin1String("treeView")) {
+        if (view->objectName() == QLatin1String("listView") || view->objectName() == QLatin1String("treeView")) {
             ++views;
             EXPECT_EQ(view->selectionMode(), c.selection) << view->objectName().toStdString();
         }
@@ -104,32 +106,17 @@ TEST_P(FileDialogSetup, QtDialogIsConfiguredFromTheOptions)
     EXPECT_EQ(views, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, FileDialogSetup,
-    testing::Values(
-        SetupCase{"OpenWithFilters",
-                  FileDialog(FileDialogKind::Open, "OpenDialog2", "Расшифровать файл",
-                             {CodedFiles, AllFiles}),
-                  QFileDialog::AcceptOpen,
-                  {CodedFiles, AllFiles},
-                  QAbstractItemView::SingleSelection},
+INSTANTIATE_TEST_SUITE_P(Dialogs, FileDialogSetup,
+    testing::Values(SetupCase{"OpenWithFilters",
+                        FileDialog(FileDialogKind::Open, "OpenDialog2", "Расшифровать файл", {CodedFiles, AllFiles}),
+                        QFileDialog::AcceptOpen, {CodedFiles, AllFiles}, QAbstractItemView::SingleSelection},
         SetupCase{"SaveWithSuffixNoTitle",
-                  FileDialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles},
-                             "coded"),
-                  QFileDialog::AcceptSave,
-                  {CodedFiles, AllFiles},
-                  QAbstractItemView::SingleSelection},
-        SetupCase{"SaveBare",
-                  FileDialog(FileDialogKind::Save, "SaveDialog2", ""),
-                  QFileDialog::AcceptSave,
-                  {},
-                  QAbstractItemView::SingleSelection},
-        SetupCase{"OpenSeveral",
-                  FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы",
-                             {AllFiles}),
-                  QFileDialog::AcceptOpen,
-                  {AllFiles},
-                  QAbstractItemView::ExtendedSelection}),
+            FileDialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded"),
+            QFileDialog::AcceptSave, {CodedFiles, AllFiles}, QAbstractItemView::SingleSelection},
+        SetupCase{"SaveBare", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), QFileDialog::AcceptSave, {},
+            QAbstractItemView::SingleSelection},
+        SetupCase{"OpenSeveral", FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles}),
+            QFileDialog::AcceptOpen, {AllFiles}, QAbstractItemView::ExtendedSelection}),
     [](const testing::TestParamInfo<SetupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialogTest, OpensOnItsFileNameEvenInAMissingFolder)
@@ -252,8 +239,8 @@ TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
             EXPECT_EQ(dialog.Files(), c.result);
         }
         const std::vector<ShownBox> asked = c.answer == MessageAnswer::Ok
-            ? std::vector<ShownBox>{}
-            : std::vector<ShownBox>{{BoxKind::YesNoDefaultNo, question}};
+                                                ? std::vector<ShownBox>{}
+                                                : std::vector<ShownBox>{{BoxKind::YesNoDefaultNo, question}};
         EXPECT_EQ(boxes.Shown(), asked);
     }
 }
@@ -284,10 +271,10 @@ TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
     } cases[] = {
         {"open", FileDialog(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл", {AllFiles}), "sub", "sub/x"},
         {"several", FileDialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles}), "sub",
-         "sub/x"},
+            "sub/x"},
         {"save", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), "sub", "sub/x"},
         {"save with a default suffix", FileDialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles}, "coded"),
-         "sub", "sub/x.coded"},
+            "sub", "sub/x.coded"},
         {"full path", FileDialog(FileDialogKind::Save, "SaveDialog2", ""), Path("sub"), "sub/x"},
     };
     for (const auto& c : cases) {

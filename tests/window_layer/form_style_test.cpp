@@ -69,8 +69,8 @@ TEST(FormStyle, TheBuiltInFontNeedsNoInstalledFonts)
     // A fontconfig setup that lists no font folders.
     QFile config(folder.filePath("fonts.conf"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><cachedir>"
-                 + folder.filePath("cache").toUtf8() + "</cachedir></fontconfig>\n");
+    config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><cachedir>" +
+                 folder.filePath("cache").toUtf8() + "</cachedir></fontconfig>\n");
     config.close();
     QProcessEnvironment environment;
     environment.insert("FONTCONFIG_FILE", config.fileName());

@@ -5,8 +5,8 @@
 #include "scripted_dialogs.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -55,9 +55,8 @@ std::vector<QPushButton*> ButtonsLeftToRight(QWidget* box)
     std::vector<QPushButton*> buttons;
     for (QPushButton* button : box->findChildren<QPushButton*>())
         buttons.push_back(button);
-    std::sort(buttons.begin(), buttons.end(), [box](QPushButton* a, QPushButton* b) {
-        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
-    });
+    std::sort(buttons.begin(), buttons.end(),
+        [box](QPushButton* a, QPushButton* b) { return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x(); });
     return buttons;
 }
 
@@ -65,8 +64,7 @@ QImage StandardIcon(QStyle::StandardPixmap which)
 {
     QStyle* style = QApplication::style();
     const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
-    return style->standardIcon(which).pixmap(QSize(size, size)).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    return style->standardIcon(which).pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 // What a shown box looks like, taken while it is open.
@@ -81,8 +79,8 @@ struct BoxLook {
     bool buttonsOverlap = false;
     QString defaultButton;
     QString focusButton;
-    QRect geometry;          // the frame
-    QRect area;              // of the buttons, on the screen
+    QRect geometry; // the frame
+    QRect area;     // of the buttons, on the screen
     bool textScrolls = false;
 };
 
@@ -116,8 +114,8 @@ BoxLook Look(QWidget* box)
 }
 
 // Shows a box, takes its look, and closes it with Escape.
-BoxLook LookAndEscape(Form form, const QString& text, MessageAnswer* answer = nullptr,
-                      std::optional<QRect> area = std::nullopt)
+BoxLook LookAndEscape(
+    Form form, const QString& text, MessageAnswer* answer = nullptr, std::optional<QRect> area = std::nullopt)
 {
     BoxLook look;
     WhenModalOpens([&look](QWidget* box) {
@@ -139,7 +137,10 @@ struct LookCase {
     MessageAnswer escapeAnswer;
 };
 
-void PrintTo(const LookCase& c, std::ostream* out) { *out << c.buttons.size() << "-button " << c.caption.toStdString(); }
+void PrintTo(const LookCase& c, std::ostream* out)
+{
+    *out << c.buttons.size() << "-button " << c.caption.toStdString();
+}
 
 class MessageBoxLook : public testing::TestWithParam<LookCase> {};
 
@@ -170,20 +171,13 @@ TEST_P(MessageBoxLook, CaptionIconButtonsInOrderDefaultAndEscape)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, MessageBoxLook,
-    testing::Values(
-        LookCase{Form::Error, "Error", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", MessageAnswer::Ok},
-        LookCase{Form::YesNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&Yes",
-                 MessageAnswer::No},
-        LookCase{Form::YesNoDefaultNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&No",
-                 MessageAnswer::No},
-        LookCase{Form::YesNoAll,
-                 "Warning",
-                 QStyle::SP_MessageBoxWarning,
-                 {"&Yes", "&No", "N&o to All", "Yes to &All"},
-                 "&Yes",
-                 MessageAnswer::No},
+INSTANTIATE_TEST_SUITE_P(AllKinds, MessageBoxLook,
+    testing::Values(LookCase{Form::Error, "Error", QStyle::SP_MessageBoxCritical, {"OK"}, "OK", MessageAnswer::Ok},
+        LookCase{Form::YesNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&Yes", MessageAnswer::No},
+        LookCase{
+            Form::YesNoDefaultNo, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No"}, "&No", MessageAnswer::No},
+        LookCase{Form::YesNoAll, "Warning", QStyle::SP_MessageBoxWarning, {"&Yes", "&No", "N&o to All", "Yes to &All"},
+            "&Yes", MessageAnswer::No},
         LookCase{Form::Plain, "Ulmavex 1.0", std::nullopt, {"OK"}, "OK", MessageAnswer::Ok}));
 
 // How the user ends a question.
@@ -201,7 +195,10 @@ struct AnswerCase {
     MessageAnswer expected;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MessageBoxAnswer : public testing::TestWithParam<AnswerCase> {};
 
@@ -217,8 +214,8 @@ TEST_P(MessageBoxAnswer, GestureGivesAnswer)
             break;
         }
         case Gesture::Key:
-            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
-                            static_cast<Qt::Key>(c.gesture.key), c.gesture.modifiers);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, static_cast<Qt::Key>(c.gesture.key),
+                c.gesture.modifiers);
             break;
         case Gesture::CloseBox:
             box->close(); // what the title-bar close button does
@@ -228,39 +225,28 @@ TEST_P(MessageBoxAnswer, GestureGivesAnswer)
     EXPECT_EQ(Show(c.form, QStringLiteral("Delete it?")), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Questions, MessageBoxAnswer,
-    testing::Values(
-        AnswerCase{"YesNo_ClickYes", Form::YesNo, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
+INSTANTIATE_TEST_SUITE_P(Questions, MessageBoxAnswer,
+    testing::Values(AnswerCase{"YesNo_ClickYes", Form::YesNo, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
         AnswerCase{"YesNo_ClickNo", Form::YesNo, {Gesture::ClickButton, 1}, MessageAnswer::No},
         AnswerCase{"YesNo_Enter", Form::YesNo, {Gesture::Key, 0, Qt::Key_Return}, MessageAnswer::Yes},
         AnswerCase{"YesNo_Close", Form::YesNo, {Gesture::CloseBox}, MessageAnswer::No},
         AnswerCase{"YesNo_LetterN", Form::YesNo, {Gesture::Key, 0, Qt::Key_N}, MessageAnswer::No},
-        AnswerCase{"YesNo_AltN", Form::YesNo, {Gesture::Key, 0, Qt::Key_N, Qt::AltModifier},
-                   MessageAnswer::No},
+        AnswerCase{"YesNo_AltN", Form::YesNo, {Gesture::Key, 0, Qt::Key_N, Qt::AltModifier}, MessageAnswer::No},
         AnswerCase{"YesNo_Escape", Form::YesNo, {Gesture::Key, 0, Qt::Key_Escape}, MessageAnswer::No},
         AnswerCase{"DefaultNo_ClickYes", Form::YesNoDefaultNo, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
-        AnswerCase{"DefaultNo_Enter", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Return},
-                   MessageAnswer::No},
+        AnswerCase{"DefaultNo_Enter", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Return}, MessageAnswer::No},
         AnswerCase{"DefaultNo_LetterY", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Y}, MessageAnswer::Yes},
-        AnswerCase{"DefaultNo_Escape", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Escape},
-                   MessageAnswer::No},
+        AnswerCase{"DefaultNo_Escape", Form::YesNoDefaultNo, {Gesture::Key, 0, Qt::Key_Escape}, MessageAnswer::No},
         AnswerCase{"DefaultNo_Close", Form::YesNoDefaultNo, {Gesture::CloseBox}, MessageAnswer::No},
         AnswerCase{"All_ClickYes", Form::YesNoAll, {Gesture::ClickButton, 0}, MessageAnswer::Yes},
         AnswerCase{"All_ClickNo", Form::YesNoAll, {Gesture::ClickButton, 1}, MessageAnswer::No},
-        AnswerCase{"All_ClickNoToAll", Form::YesNoAll, {Gesture::ClickButton, 2},
-                   MessageAnswer::NoToAll},
-        AnswerCase{"All_ClickYesToAll", Form::YesNoAll, {Gesture::ClickButton, 3},
-                   MessageAnswer::YesToAll},
-        AnswerCase{"All_Enter", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_Return},
-                   MessageAnswer::Yes},
+        AnswerCase{"All_ClickNoToAll", Form::YesNoAll, {Gesture::ClickButton, 2}, MessageAnswer::NoToAll},
+        AnswerCase{"All_ClickYesToAll", Form::YesNoAll, {Gesture::ClickButton, 3}, MessageAnswer::YesToAll},
+        AnswerCase{"All_Enter", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_Return}, MessageAnswer::Yes},
         AnswerCase{"All_Close", Form::YesNoAll, {Gesture::CloseBox}, MessageAnswer::No},
-        AnswerCase{"All_LetterO", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_O},
-                   MessageAnswer::NoToAll},
-        AnswerCase{"All_LetterA", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_A},
-                   MessageAnswer::YesToAll},
-        AnswerCase{"All_LetterY", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_Y},
-                   MessageAnswer::Yes}),
+        AnswerCase{"All_LetterO", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_O}, MessageAnswer::NoToAll},
+        AnswerCase{"All_LetterA", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_A}, MessageAnswer::YesToAll},
+        AnswerCase{"All_LetterY", Form::YesNoAll, {Gesture::Key, 0, Qt::Key_Y}, MessageAnswer::Yes}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxText, CarriageReturnBreaksTheLineAndMarkupStaysText)
@@ -321,8 +307,7 @@ QString LongText(int paragraphs)
 TEST(MessageBoxPlace, FrameIsCentredOnTheArea)
 {
     for (const QRect area : {QRect(0, 0, 800, 600), QRect(37, 61, 500, 300), QRect(1000, 400, 640, 400)}) {
-        SCOPED_TRACE(testing::Message() << area.x() << ',' << area.y() << ' ' << area.width() << 'x'
-                                        << area.height());
+        SCOPED_TRACE(testing::Message() << area.x() << ',' << area.y() << ' ' << area.width() << 'x' << area.height());
         const BoxLook look = LookAndEscape(Form::YesNo, QStringLiteral("Продолжать?"), nullptr, area);
         EXPECT_LE((look.geometry.center() - area.center()).manhattanLength(), 1)
             << "frame at " << look.geometry.x() << ',' << look.geometry.y();

@@ -15,9 +15,12 @@ struct Picture {
 TEST(Pictures, EachLoadsAtItsSizeOnATransparentBackground)
 {
     const Picture pictures[] = {
-        {":/pictures/padlock.png", 16},     {":/pictures/key.png", 16},
-        {":/pictures/cross.png", 16},       {":/pictures/question.png", 17},
-        {":/pictures/info.png", 16},        {":/pictures/ulmavex-48.png", 48},
+        {":/pictures/padlock.png", 16},
+        {":/pictures/key.png", 16},
+        {":/pictures/cross.png", 16},
+        {":/pictures/question.png", 17},
+        {":/pictures/info.png", 16},
+        {":/pictures/ulmavex-48.png", 48},
         {":/pictures/ulmavex-256.png", 256},
     };
     for (const Picture& picture : pictures) {

@@ -22,11 +22,8 @@ TEST(ScriptedMessageBoxes, RecordsEveryBoxAndAnswersInOrder)
     EXPECT_EQ(Messages().AskYesNoAll("q2"), MessageAnswer::YesToAll);
     EXPECT_EQ(Messages().AskYesNoDefaultNo("q3"), MessageAnswer::Yes);
 
-    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Error, "e"},
-                                                     {BoxKind::YesNo, "q1"},
-                                                     {BoxKind::Plain, "p"},
-                                                     {BoxKind::YesNoAll, "q2"},
-                                                     {BoxKind::YesNoDefaultNo, "q3"}}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::Error, "e"}, {BoxKind::YesNo, "q1"},
+                                 {BoxKind::Plain, "p"}, {BoxKind::YesNoAll, "q2"}, {BoxKind::YesNoDefaultNo, "q3"}}));
     EXPECT_EQ(boxes.AnswersLeft(), 0u);
 }
 
@@ -99,7 +96,7 @@ TEST(ScriptedFileDialogs, AsksBeforeReplacingOnlyWhenTold)
         {"Yes", FileDialogKind::Save, true, {old}, {MessageAnswer::Yes}, old, {"start"}},
         {"No, another name", FileDialogKind::Save, true, {old, fresh}, {MessageAnswer::No}, fresh, {"start", old}},
         {"No, then cancel", FileDialogKind::Save, true, {old, std::nullopt}, {MessageAnswer::No}, std::nullopt,
-         {"start", old}},
+            {"start", old}},
         {"an open dialog", FileDialogKind::Open, true, {old}, {}, old, {"start"}},
     };
     for (const auto& c : cases) {
