@@ -121,7 +121,8 @@ std::string PlainStoredName(std::string_view storedName, std::string_view contai
     if (IsUsable(name))
         return name;
 
-    std::string container = Texts::FileNameOf(containerPath);
+    // The container's own name can hold the same hidden characters.
+    std::string container = WithoutHidden(Texts::FileNameOf(containerPath));
     auto dot = ExtensionStart(container);
     if (dot != std::string::npos)
         container.erase(dot);

@@ -157,7 +157,10 @@ TEST(PlainName, DropsBidirectionalControls)
         SCOPED_TRACE(static_cast<unsigned>(control));
         EXPECT_EQ(PlainStoredName("отчёт" + Utf8Of(control) + "txt.exe", "/c/x.coded"), "отчётtxt.exe");
         EXPECT_EQ(PlainStoredName(Utf8Of(control), "/c/x.coded"), "x");
+        EXPECT_EQ(PlainStoredName("..", "/c/ta" + Utf8Of(control) + "b.coded"), "tab")
+            << "nor from the container's own name";
     }
+    EXPECT_EQ(PlainStoredName("", "/c/tab\there.coded"), "tabhere");
 }
 
 TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)
