@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
+  clang libclang-rt-14-dev llvm-14
   "$@"
 )
 
