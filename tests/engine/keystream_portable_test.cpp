@@ -10,9 +10,11 @@
 #include "keystream.h"
 #include "shared_state.h"
 
+#include "test_files.h"
 #include <bit>
 #include <cmath>
 #include <cstdint>
+
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -54,15 +56,6 @@ std::uint64_t Bits(double d)
 
 // "Пароль-Ёж 2024" in windows-1251.
 const std::string CyrillicPassword = "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024";
-
-std::string Repeat(std::string_view piece, std::size_t length)
-{
-    std::string s;
-    while (s.size() < length)
-        s += piece;
-    s.resize(length);
-    return s;
-}
 
 const std::vector<std::string> RunPasswords = {
     "",
@@ -295,6 +288,21 @@ std::vector<OperandRow> MultiplyRows()
     return rows;
 }
 
+// Half, a quarter, three quarters and just over half of a's last bit: the
+// cases where rounding to nearest-even decides.
+OperandRow FractionsOfTheLastBit(Random& random)
+{
+    return {"fractions of the last bit",
+        Generate(Many / 10,
+            [&] {
+                const Extended a = random.Operand(-10, 10);
+                const Extended fractions[] = {{TopBit, a.exponent_ - 64}, {TopBit, a.exponent_ - 65},
+                    {3 * (TopBit >> 1), a.exponent_ - 64}, {TopBit | 1, a.exponent_ - 64}};
+                return Pair{a, fractions[random.Between(0, 3)]};
+            }),
+        true};
+}
+
 std::vector<OperandRow> AddRows()
 {
     Random random(2);
@@ -318,17 +326,8 @@ std::vector<OperandRow> AddRows()
                         const Extended a = random.Operand(-20, 20);
                         return Pair{a, random.Operand(a.exponent_ - 140, a.exponent_ + 3)};
                     })});
-    // Half, a quarter, three quarters and just over half of a's last bit,
-    // and its half with the sum carrying into the next binade.
-    rows.push_back({"fractions of the last bit",
-        Generate(Many / 10,
-            [&] {
-                const Extended a = random.Operand(-10, 10);
-                const Extended fractions[] = {{TopBit, a.exponent_ - 64}, {TopBit, a.exponent_ - 65},
-                    {3 * (TopBit >> 1), a.exponent_ - 64}, {TopBit | 1, a.exponent_ - 64}};
-                return Pair{a, fractions[random.Between(0, 3)]};
-            }),
-        true});
+    rows.push_back(FractionsOfTheLastBit(random));
+    // Sums that carry into the next binade.
     rows.push_back({"carrying sums", Generate(Many / 10, [&] {
                         const int exponent = random.Between(-10, 10);
                         return Pair{{random.Next() | 3 * (TopBit >> 1), exponent},
@@ -355,15 +354,7 @@ std::vector<OperandRow> SubtractRows()
                         const Extended t = random.Operand(-2, 16);
                         return Pair{t, portable_detail::FromInteger(static_cast<std::uint64_t>(std::floor(Value(t))))};
                     })});
-    rows.push_back({"fractions of the last bit",
-        Generate(Many / 10,
-            [&] {
-                const Extended a = random.Operand(-10, 10);
-                const Extended fractions[] = {{TopBit, a.exponent_ - 64}, {TopBit, a.exponent_ - 65},
-                    {3 * (TopBit >> 1), a.exponent_ - 64}, {TopBit | 1, a.exponent_ - 64}};
-                return Pair{a, fractions[random.Between(0, 3)]};
-            }),
-        true});
+    rows.push_back(FractionsOfTheLastBit(random));
     rows.push_back({"close values, down to equal", Generate(Many / 10, [&] {
                         const Extended a = random.Operand(-10, 10);
                         const std::uint64_t gap = random.Next() >> random.Between(1, 63);

@@ -7,6 +7,7 @@
 #include "x87_control.h"
 #endif
 #include "shared_state.h"
+#include "test_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-#ifdef KEYSTREAM_ORACLE
-std::string Repeat(std::string_view piece, std::size_t length)
-{
-    std::string s;
-    while (s.size() < length)
-        s += piece;
-    s.resize(length);
-    return s;
-}
-#endif
 
 std::string FromHex(const std::string& hex)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 
 // A fresh directory for one test, removed with everything in it afterwards.
@@ -48,6 +49,16 @@ inline std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `piece` repeated and cut to `length` bytes.
+inline std::string Repeat(std::string_view piece, std::size_t length)
+{
+    std::string s;
+    while (s.size() < length)
+        s += piece;
+    s.resize(length);
+    return s;
 }
 
 // Deterministic contents that differ at every offset.
