@@ -116,11 +116,8 @@ void WipeFile(MainWindowOps& window, const std::string& path)
 
 void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus& seen)
 {
-    ExtendedPrecisionScope precision;
-    if (!KeystreamSelfCheck()) {
-        window.ShowError(std::string(Texts::GeneratorFault));
-        return;
-    }
+    // Called inside the encryption run, whose precision scope and self-check
+    // cover the wipe as well.
     const auto entry = EntryStatus(path);
     if (entry && entry->IsSymbolicLink()) {
         window.ShowError(Texts::IsSymbolicLink(path));

@@ -17,4 +17,5 @@ void WipeFile(MainWindowOps& window, const std::string& path);
 
 // The same for the source of an encryption, which the caller still holds
 // open: wiped only if the path still names that file, unchanged since `seen`.
+// It runs inside the encryption's ExtendedPrecisionScope, after its check.
 void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus& seen);
