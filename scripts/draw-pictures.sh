@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Draws the pictures of the main window's buttons and menu items and the
-# application icon into app/resources/, with ImageMagick's drawing
-# primitives. The PNGs are committed; run this again after changing a drawing.
+# Draws the pictures of the main window's buttons and menu items into
+# app/resources/ with ImageMagick's drawing primitives, and the icons of the
+# program and of .coded files into desktop/icons/ as SVG, rendered with
+# rsvg-convert (librsvg2-bin). The pictures are committed; run this again
+# after changing a drawing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=app/resources
@@ -117,18 +119,66 @@ PICTURE=info.png canvas 16x16 \
   -draw 'rectangle 7,3 8,4' \
   -draw 'rectangle 6,6 8,6 rectangle 7,7 8,11 rectangle 6,12 9,12'
 
-# Application icon: a brass padlock on a dark blue tile, drawn at 256 x 256
-# and scaled down for the small size.
-PICTURE=ulmavex-256.png canvas 256x256 \
-  -fill '#1d3f7a' -stroke '#10264d' -strokewidth 6 -draw 'roundrectangle 8,8 247,247 40,40' \
-  -fill none -stroke '#5d6470' -strokewidth 36 -draw 'roundrectangle 78,40 177,170 50,50' \
-  -stroke '#c8ccd4' -strokewidth 26 -draw 'roundrectangle 78,40 177,170 50,50' \
-  -stroke '#eef0f4' -strokewidth 6 -draw 'roundrectangle 72,34 183,170 56,56' \
-  -fill '#9a6a00' -stroke none -draw 'roundrectangle 44,112 211,228 16,16' \
-  -fill '#f0c020' -draw 'roundrectangle 52,120 203,220 10,10' \
-  -fill '#fbe27a' -draw 'roundrectangle 52,120 203,136 8,8' \
-  -fill '#3a2600' -draw 'circle 127.5,158 127.5,143' -draw 'polygon 118,160 137,160 143,200 112,200'
-convert "$out/ulmavex-256.png" -filter Lanczos -resize 48x48 -strip "PNG32:$out/ulmavex-48.png"
+# Application icon: a brass padlock on a dark blue tile. The drawing is an
+# SVG, installed as the scalable icon and rendered for every fixed size.
+icons=desktop/icons/hicolor
+app_icon=org.ulmavex.Ulmavex
+type_icon=application-x-ulmavex-coded
+sizes=(16 22 24 32 48 64 128 256)
+mkdir -p "$icons/scalable/apps" "$icons/scalable/mimetypes"
+cat > "$icons/scalable/apps/$app_icon.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <rect x="11" y="11" width="234" height="234" rx="38" fill="#1d3f7a" stroke="#10264d" stroke-width="6"/>
+  <g fill="none">
+    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#5d6470" stroke-width="36"/>
+    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#c8ccd4" stroke-width="26"/>
+    <rect x="72" y="34" width="111" height="136" rx="55.5" stroke="#eef0f4" stroke-width="6"/>
+  </g>
+  <rect x="44" y="112" width="167" height="116" rx="16" fill="#9a6a00"/>
+  <rect x="52" y="120" width="151" height="100" rx="10" fill="#f0c020"/>
+  <rect x="52" y="120" width="151" height="16" rx="8" fill="#fbe27a"/>
+  <g fill="#3a2600">
+    <circle cx="127.5" cy="158" r="15"/>
+    <path d="M118 160h19l6 40h-31z"/>
+  </g>
+</svg>
+SVG
+
+# The icon of .coded files: a page of text locked by the same padlock.
+cat > "$icons/scalable/mimetypes/$type_icon.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <path d="M40 8h128l52 52v190H40z" fill="#fbfcfe" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
+  <path d="M168 8v52h52" fill="#dde2ea" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
+  <g fill="#9aa3b2">
+    <rect x="66" y="44" width="80" height="12" rx="6"/>
+    <rect x="66" y="72" width="128" height="12" rx="6"/>
+    <rect x="66" y="100" width="104" height="12" rx="6"/>
+  </g>
+  <g fill="none">
+    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#5d6470" stroke-width="22"/>
+    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#c8ccd4" stroke-width="14"/>
+  </g>
+  <rect x="74" y="166" width="108" height="76" rx="10" fill="#9a6a00"/>
+  <rect x="80" y="172" width="96" height="64" rx="6" fill="#f0c020"/>
+  <rect x="80" y="172" width="96" height="10" rx="5" fill="#fbe27a"/>
+  <g fill="#3a2600">
+    <circle cx="128" cy="197" r="10"/>
+    <path d="M122 198h12l4 26h-20z"/>
+  </g>
+</svg>
+SVG
+
+# rsvg-convert (librsvg2-bin) renders the fixed sizes; -strip keeps them free
+# of dates.
+render() { rsvg-convert -w "$2" -h "$2" "$1" | convert - -strip "PNG32:$3"; }
+for size in "${sizes[@]}"; do
+  mkdir -p "$icons/${size}x$size/apps" "$icons/${size}x$size/mimetypes"
+  render "$icons/scalable/apps/$app_icon.svg" "$size" "$icons/${size}x$size/apps/$app_icon.png"
+  render "$icons/scalable/mimetypes/$type_icon.svg" "$size" "$icons/${size}x$size/mimetypes/$type_icon.png"
+done
+# The window icon, built into the program.
+cp "$icons/48x48/apps/$app_icon.png" "$out/ulmavex-48.png"
+cp "$icons/256x256/apps/$app_icon.png" "$out/ulmavex-256.png"
 
 # The resource list; the pictures are found under :/pictures/.
 cat > "$out/resources.qrc" <<'QRC'

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev llvm-14
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl file
   "$@"
 )
 
