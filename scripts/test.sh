@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds and runs
-# them again under the sanitizers (scripts/sanitize.sh), cross-builds the
-# engine for 64-bit ARM and runs its tests under qemu (scripts/cross-arm.sh),
-# and fuzzes (scripts/fuzz.sh). The "long" tests (the x87 and integer
+# Installs what is missing, builds, and runs every test; builds the Debian
+# package and checks it (scripts/package.sh, scripts/check-package.sh); then
+# builds and runs the tests again under the sanitizers (scripts/sanitize.sh),
+# cross-builds the engine for 64-bit ARM and runs its tests under qemu
+# (scripts/cross-arm.sh), and fuzzes (scripts/fuzz.sh). The "long" tests (the x87 and integer
 # keystream compared over 10^8 steps) run on demand: ctest --test-dir build -L long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,9 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long
+# The Debian package, built with Debian's flags, then checked and unpacked.
+bash scripts/package.sh
+bash scripts/check-package.sh
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 bash scripts/sanitize.sh
 # The engine and its tests on 64-bit ARM, under qemu.
