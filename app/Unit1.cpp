@@ -465,7 +465,9 @@ void TForm1::OpenFile(const QString& path)
 {
     // As N3Click and N4Click with the open dialog's choice already made:
     // the hand-offs take the file from the dialog, which keeps it as its
-    // last choice.
+    // last choice. The save dialogs then open in the file's folder, as they
+    // would after the open dialog, not wherever the program was started.
+    RememberFolder(QFileInfo(path).absolutePath());
     if (path.endsWith(QStringLiteral(".coded"), Qt::CaseInsensitive)) {
         OpenDialog2.SetFileName(path);
         Form3->exec();

@@ -59,17 +59,23 @@ QString ExistingFolder(QString folder)
     return folder;
 }
 
+QString& RememberedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 // Opens the dialog on `fileName`: in its folder with its name in the name box.
 // When the folder is missing, the dialog opens in the nearest one above it and
 // the name box gets the rest of the path, so the name comes back unchanged.
+// A bare name, or none, opens in StartFolder().
 void PreFill(QFileDialog& qtDialog, const QString& fileName)
 {
-    if (fileName.isEmpty())
-        return;
     const QFileInfo info(fileName);
-    if (info.isRelative()) {
-        // A bare name: it goes into the folder the dialog opens in anyway.
-        qtDialog.selectFile(fileName);
+    if (fileName.isEmpty() || info.isRelative()) {
+        qtDialog.setDirectory(ExistingFolder(StartFolder()));
+        if (!fileName.isEmpty())
+            qtDialog.selectFile(fileName);
         return;
     }
     const QString folder = ExistingFolder(info.absolutePath());
@@ -98,10 +104,22 @@ bool FileDialog::Execute()
     return true;
 }
 
+QString StartFolder()
+{
+    return RememberedFolder().isEmpty() ? QDir::currentPath() : RememberedFolder();
+}
+
+void RememberFolder(const QString& folder)
+{
+    RememberedFolder() = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
 std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
 {
     FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
-    if (qtDialog.exec() != QDialog::Accepted)
+    const int result = qtDialog.exec();
+    RememberFolder(qtDialog.directory().absolutePath());
+    if (result != QDialog::Accepted)
         return std::nullopt;
     QStringList files = qtDialog.ChosenFiles();
     if (files.isEmpty())

@@ -77,6 +77,12 @@ FileDialogRunner& FileDialogs();
 // replacement installed before, or nullptr.
 FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement);
 
+// The folder a dialog opens in when its file name is bare or empty: the folder
+// the last widget dialog was left in, or the one given to RememberFolder since,
+// and at first the working directory.
+QString StartFolder();
+void RememberFolder(const QString& folder);
+
 // Whether a save dialog may hand back `path`: when a file is there already,
 // the user is asked with ReplaceQuestion, in a warning box whose default
 // button is No (Messages().AskYesNoDefaultNo), and only Yes lets it through.

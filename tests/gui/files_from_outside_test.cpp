@@ -227,4 +227,27 @@ TEST_F(FilesFromOutside, FilesNamedOnTheCommandLineOpenOnceTheEventLoopRuns)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x.coded", "x.txt"}));
 }
 
+// A file manager starts the program in some folder of its own (often the
+// home folder); the decrypted file is still offered beside its container.
+TEST_F(FilesFromOutside, TheSaveDialogOpensInTheFolderOfTheFileFromOutside)
+{
+    std::filesystem::create_directory(dir / "inbox");
+    WriteBytes(dir / "letter.txt", "dear");
+    Encrypt(dir / "letter.txt", dir / "inbox/letter.coded", "pw");
+    RememberFolder(QDir::tempPath());
+    const std::size_t runsBefore = files.Runs().size();
+
+    files.Choose(Q(dir / "inbox/letter-back.txt"));
+    AnswerPassword("pw");
+    Form1->OpenFiles(ParseCommandLine({"ulmavex", Q(dir / "inbox/letter.coded")}).files);
+    ASSERT_TRUE(WaitUntilFilesDone());
+
+    ASSERT_EQ(files.Runs().size(), runsBefore + 1);
+    const FileDialogRun& save = files.Runs().back();
+    EXPECT_EQ(save.dialog, &Form1->SaveDialog2);
+    EXPECT_EQ(save.fileName, "letter.txt") << "a bare name, so the start folder decides";
+    EXPECT_EQ(save.startFolder, Q(dir / "inbox"));
+    EXPECT_TRUE(ReadBytes(dir / "inbox/letter-back.txt") == "dear");
+}
+
 } // namespace

@@ -168,6 +168,7 @@ struct FileDialogRun {
     const FileDialog* dialog; // which dialog ran
     QString title;            // its title, for readable failures
     QString fileName;         // the file name it held when it was run
+    QString startFolder;      // where it would have opened for a bare name
 };
 
 // Answers file dialogs from a queue: a list of chosen paths, or a cancel.
@@ -210,7 +211,7 @@ private:
     // One showing of the dialog, holding `shownName`.
     std::optional<QStringList> Showing(const FileDialog& dialog, const QString& shownName)
     {
-        runs_.push_back({&dialog, dialog.Title(), shownName});
+        runs_.push_back({&dialog, dialog.Title(), shownName, StartFolder()});
         if (answers_.empty()) {
             ADD_FAILURE() << "file dialog \"" << DialogLabel(dialog).toStdString()
                           << "\" run with no scripted answer left";

@@ -144,6 +144,46 @@ TEST_F(FileDialogTest, OpensOnItsFileNameEvenInAMissingFolder)
     }
 }
 
+TEST_F(FileDialogTest, ABareNameOpensWhereTheLastDialogWasLeft)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("inbox"));
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("other"));
+    const QString inbox = QDir(Path("inbox")).canonicalPath();
+    const QString other = QDir(Path("other")).canonicalPath();
+
+    // A folder handed over from outside, then a folder gone since, which
+    // opens at the nearest one above it.
+    const struct {
+        QString remembered;
+        QString fileName;
+        QString opensIn;
+    } cases[] = {
+        {inbox, "letter.txt", inbox},
+        {inbox, "", inbox},
+        {Path("inbox/gone/deeper"), "letter.txt", inbox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.remembered + " " + c.fileName).toStdString());
+        RememberFolder(c.remembered);
+        FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
+        dialog.SetFileName(c.fileName);
+        FileDialogWidget qtDialog(dialog);
+        EXPECT_EQ(QDir(qtDialog.directory()).canonicalPath(), c.opensIn);
+        EXPECT_EQ(NameBox(&qtDialog)->text(), c.fileName);
+    }
+
+    // A real run left in another folder, even cancelled, moves the start
+    // there, as it moves Qt's own last folder.
+    RememberFolder(inbox);
+    FileDialog dialog(FileDialogKind::Open, "OpenDialog2", "Расшифровать файл");
+    WhenModalOpens([&](QWidget* widget) {
+        static_cast<QFileDialog*>(widget)->setDirectory(other);
+        QTest::keyClick(widget, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(QDir(StartFolder()).canonicalPath(), other);
+}
+
 TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
 {
     ScriptedFileDialogs runner;
