@@ -23,7 +23,7 @@ no_complaints() {
 case $step in
 install)
   rm -rf "$prefix"
-  cmake --install "$build" --prefix "$prefix" >/dev/null
+  "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >/dev/null
   diff -u <(grep -v '^#' "$4" | sort) <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) ||
     fail "the installed tree differs from $4 (- expected, + installed)"
   [[ -x $prefix/bin/ulmavex ]] || fail "bin/ulmavex is not executable"
