@@ -6,8 +6,8 @@
 #             program must answer --version
 #   desktop   the menu entry is valid, *.coded files (in any case) get their
 #             own type, and that type opens with the menu entry
-#   metainfo  the AppStream data is valid and matches the tree (the menu
-#             entry it launches, the icon)
+#   metainfo  the AppStream data is valid and the menu entry it launches is
+#             in the tree
 set -euo pipefail
 step=$1 build=$2 prefix=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
