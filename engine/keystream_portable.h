@@ -457,15 +457,8 @@ constexpr Wide RoundToMultiple(Wide x, int k)
 // fraction / 2^64 rounded to double, ties to even.
 constexpr double FractionToDouble(std::uint64_t fraction)
 {
-    const int zeros = std::countl_zero(fraction); // 64 for 0
-    const std::uint64_t normal = fraction << (zeros & 63);
-    std::uint64_t kept = normal >> 11;
-    // Up when the 11 dropped bits are above half, or half and kept is odd.
-    kept += static_cast<std::uint64_t>((normal & 0x7FF) + (kept & 1) > 0x400);
-    // The value is normal / 2^63 * 2^(-1 - zeros); kept's leading 1 (and a
-    // carry of the rounding out of the 53 bits) adds to the exponent field.
-    const std::uint64_t bits = (static_cast<std::uint64_t>(1021 - zeros) << 52) + kept;
-    return std::bit_cast<double>(bits & (0 - static_cast<std::uint64_t>(fraction != 0)));
+    const int zeros = std::countl_zero(fraction); // 64 for 0, which ToDouble takes as zero
+    return ToDouble({fraction << (zeros & 63), -1 - zeros});
 }
 
 // The same step for a state in [2^-9, 2), whose biased exponent is
