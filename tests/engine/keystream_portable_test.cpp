@@ -8,6 +8,7 @@
 #include "keystream_portable.h"
 
 #include "keystream.h"
+#include "keystream_vectors.h"
 #include "shared_state.h"
 
 #include "test_files.h"
@@ -26,8 +27,6 @@
 #endif
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #endif
 
 namespace {
@@ -53,9 +52,6 @@ std::uint64_t Bits(double d)
 {
     return std::bit_cast<std::uint64_t>(d);
 }
-
-// "Пароль-Ёж 2024" in windows-1251.
-const std::string CyrillicPassword = "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024";
 
 const std::vector<std::string> RunPasswords = {
     "",
@@ -683,38 +679,22 @@ TEST(PortableGenerator, PublicXorIsTheDefaultPath)
     EXPECT_EQ(Bits(state), Bits(expectedState));
 }
 
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 TYPED_TEST(PortableGenerator, GivesTheRecordedVectors)
 {
-    std::ifstream file(KEYSTREAM_VECTORS);
-    std::string line;
-    int checked = 0;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string password, state, first, later;
-        fields >> password >> state >> first >> later;
-        SCOPED_TRACE(line.substr(0, 40));
-        double s = portable_detail::FoldPassword<TypeParam>(password == "-" ? "" : FromHex(password));
-        EXPECT_EQ(Bits(s), std::stoull(state, nullptr, 16));
+    const auto recorded = RecordedVectors();
+    for (const VectorLine& r : recorded) {
+        SCOPED_TRACE(r.first);
+        double s = portable_detail::FoldPassword<TypeParam>(r.password);
+        EXPECT_EQ(Bits(s), r.state);
         std::string bytes;
         for (int i = 0; i < 100016; ++i) {
             s = portable_detail::Step<TypeParam>(s);
             if (i < 32 || i >= 100000)
                 bytes += static_cast<char>(portable_detail::KeyByteOf(s));
         }
-        EXPECT_EQ(bytes, FromHex(first + later));
-        ++checked;
+        EXPECT_EQ(bytes, FromHex(r.first + r.later));
     }
-    EXPECT_GT(checked, 0) << KEYSTREAM_VECTORS;
+    EXPECT_GT(recorded.size(), 0u) << KEYSTREAM_VECTORS;
 }
 
 #endif

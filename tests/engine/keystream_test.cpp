@@ -1,5 +1,6 @@
 #include "keystream.h"
 #include "keystream_check.h"
+#include "keystream_vectors.h"
 #ifdef KEYSTREAM_ORACLE
 #include "keystream_oracle.h"
 #endif
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string FromHex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
 
 std::string ToHex(const std::vector<int>& bytes)
 {
@@ -57,9 +50,6 @@ struct OracleCase {
 };
 #endif
 
-// "Пароль-Ёж 2024" in windows-1251.
-const std::string CyrillicPassword = "\xCF\xE0\xF0\xEE\xEB\xFC-\xA8\xE6 2024";
-
 #ifdef KEYSTREAM_ORACLE
 const std::vector<OracleCase> OracleCases = {
     {"empty", ""},
@@ -85,35 +75,6 @@ TEST(Keystream, MatchesAnIndependentExtendedPrecisionOracle)
     }
 }
 #endif
-
-// One line of keystream_vectors.txt, or what the generator gives for its
-// password: the folded state's bits, bytes 0..32 and bytes 100000..100016.
-struct VectorLine {
-    std::string password;
-    std::uint64_t state = 0;
-    std::string first, later;
-};
-
-std::vector<VectorLine> RecordedVectors()
-{
-    std::vector<VectorLine> vectors;
-    std::ifstream file(KEYSTREAM_VECTORS);
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string passwordHex, stateHex;
-        VectorLine v;
-        fields >> passwordHex >> stateHex >> v.first >> v.later;
-        if (passwordHex == "-")
-            passwordHex.clear();
-        v.password = FromHex(passwordHex);
-        v.state = std::stoull(stateHex, nullptr, 16);
-        vectors.push_back(v);
-    }
-    return vectors;
-}
 
 VectorLine Generate(const std::string& password)
 {
@@ -278,8 +239,7 @@ TEST(Keystream, NeverSettlesIntoAShortCycle)
 #if ULMAVEX_X87_STEP
 TEST(Keystream, RunsOnTheX87InExtendedPrecisionRoundingToNearest)
 {
-    std::uint16_t control = 0;
-    asm volatile("fnstcw %0" : "=m"(control));
+    const std::uint16_t control = X87ControlWord();
     EXPECT_EQ((control >> 8) & 3, 3) << "precision control is not 64-bit";
     EXPECT_EQ((control >> 10) & 3, 0) << "rounding is not to nearest";
 }
