@@ -14,13 +14,6 @@
 
 namespace {
 
-std::uint32_t LengthAt(const std::string& bytes, std::size_t pos)
-{
-    return static_cast<unsigned char>(bytes[pos]) | static_cast<unsigned char>(bytes[pos + 1]) << 8 |
-           static_cast<unsigned char>(bytes[pos + 2]) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + 3])) << 24;
-}
-
 // XORs the keystream into the input as the writer would have: the lowest
 // byte of each length field, then the bytes the field counts, in one run.
 // Bytes the reader never reaches (past a length it refuses) stay as they are.

@@ -75,14 +75,19 @@ struct ReadContainer {
     std::string contents;
 };
 
+// The little-endian 32-bit length field at bytes[pos].
+inline std::uint32_t LengthAt(std::string_view bytes, std::size_t pos)
+{
+    return static_cast<unsigned char>(bytes[pos]) | static_cast<unsigned char>(bytes[pos + 1]) << 8 |
+           static_cast<unsigned char>(bytes[pos + 2]) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + 3])) << 24;
+}
+
 inline std::optional<std::string> ReferenceField(std::string_view& rest)
 {
     if (rest.size() < 4)
         return std::nullopt;
-    std::uint32_t raw = static_cast<unsigned char>(rest[0]) | static_cast<unsigned char>(rest[1]) << 8 |
-                        static_cast<unsigned char>(rest[2]) << 16 |
-                        static_cast<std::uint32_t>(static_cast<unsigned char>(rest[3])) << 24;
-    std::uint32_t length = raw ^ static_cast<unsigned char>(NextKeyByte());
+    std::uint32_t length = LengthAt(rest, 0) ^ static_cast<unsigned char>(NextKeyByte());
     if (length > static_cast<std::uint32_t>(BlockSize) || rest.size() - 4 < length)
         return std::nullopt;
     std::string bytes(rest.substr(4, length));

@@ -3,7 +3,8 @@
 # included) and UndefinedBehaviorSanitizer, into build-asan/ and runs the
 # tests there. The "large" tests (gigabytes of data) and the "long" ones
 # (10^8 generator steps per password) are left out: under the sanitizers each
-# takes minutes, longer than all the others together.
+# takes minutes, longer than all the others together. So are the "install"
+# ones, which check the installed data files, the same in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,10 +12,7 @@ bash scripts/install-deps.sh
 # Any report stops the program with an error, so ctest sees the failure.
 # Test discovery runs the test programs during the build, so the options
 # are in place before it starts.
-asan=(detect_leaks=1 check_initialization_order=1 strict_init_order=1
-      detect_stack_use_after_return=1 strict_string_checks=1)
-ASAN_OPTIONS=$(IFS=:; echo "${asan[*]}")
-export ASAN_OPTIONS
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 
@@ -24,4 +22,4 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$flags -O1 -g1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build build-asan -j"$(nproc)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'large|long'
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'large|long|install'

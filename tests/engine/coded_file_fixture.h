@@ -3,12 +3,26 @@
 #include "coded_file.h"
 #include "fake_main_window.h"
 #include "keystream.h"
+#include "keystream_check.h"
 #include "shared_state.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+
+// Makes every run in its lifetime use the integer step when asked to.
+class StepChoice {
+public:
+    explicit StepChoice(bool forceInteger) { ForcePortableStep(forceInteger); }
+    ~StepChoice()
+    {
+        ForcePortableStep(false);
+        PortableStepInUse = false;
+    }
+    StepChoice(const StepChoice&) = delete;
+    StepChoice& operator=(const StepChoice&) = delete;
+};
 
 // The container for these inputs, built here from the keystream alone.
 inline std::string ExpectedContainer(

@@ -391,10 +391,6 @@ TEST_F(CodedFile, ReportsSizesOfLargeFilesWithoutOverflow)
     EXPECT_EQ(window.status, "Шифрование файла big.img\rРазмер: 5242882 КБ.");
 }
 
-} // namespace
-
-namespace {
-
 #if ULMAVEX_X87_STEP
 TEST_F(CodedFile, EnciphersRightWhateverX87ModeTheCallerLeft)
 {
@@ -423,12 +419,13 @@ TEST_F(CodedFile, WritesTheSameBytesWhenTheX87CannotBeUsed)
     const std::string data = SampleBytes(250000, 4);
     WriteBytes(dir / "a.txt", data);
     const std::string expected = ExpectedContainer("pass", "a.txt", data);
-    ForcePortableStep(true);
-    Encrypt(dir / "a.txt", dir / "a.coded");
-    const bool fellBack = PortableStepInUse;
-    Decrypt(dir / "a.coded", dir / "back.txt");
-    ForcePortableStep(false);
-    PortableStepInUse = false;
+    bool fellBack = false;
+    {
+        StepChoice integer(true);
+        Encrypt(dir / "a.txt", dir / "a.coded");
+        fellBack = PortableStepInUse;
+        Decrypt(dir / "a.coded", dir / "back.txt");
+    }
     EXPECT_TRUE(fellBack);
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_TRUE(ReadBytes(dir / "a.coded") == expected);

@@ -35,19 +35,6 @@ std::vector<bool> ForcedIntegerStep()
 #endif
 }
 
-// Makes every run in its lifetime use the integer step when asked to.
-class StepChoice {
-public:
-    explicit StepChoice(bool forceInteger) { ForcePortableStep(forceInteger); }
-    ~StepChoice()
-    {
-        ForcePortableStep(false);
-        PortableStepInUse = false;
-    }
-    StepChoice(const StepChoice&) = delete;
-    StepChoice& operator=(const StepChoice&) = delete;
-};
-
 class CommittedContainer : public CodedFile {
 protected:
     void SetUp() override

@@ -142,7 +142,7 @@ std::string Utf8Of(char32_t c)
     return out;
 }
 
-std::string Repeat(std::string_view piece, int times)
+std::string Times(std::string_view piece, int times)
 {
     std::string out;
     for (int i = 0; i < times; ++i)
@@ -181,7 +181,7 @@ TEST(PlainName, DroppingAControlMakesNoNewOne)
                               "b",
                   "/c/x.coded"),
         "ab");
-    EXPECT_EQ(PlainStoredName("a" + Repeat("\xE2\x80", 3) + "\x01" + Repeat("\xAE", 3) + "b", "/c/x.coded"), "ab");
+    EXPECT_EQ(PlainStoredName("a" + Times("\xE2\x80", 3) + "\x01" + Times("\xAE", 3) + "b", "/c/x.coded"), "ab");
     EXPECT_EQ(PlainStoredName("a\xC2\x1F\x85"
                               "b",
                   "/c/x.coded"),
@@ -192,8 +192,8 @@ TEST(PlainName, NoHiddenCharacterAndNoOverlongNameSurvives)
 {
     // Random names of controls, their stray bytes and long runs.
     const std::string pieces[] = {"\x01", "\x7F", "\xC2", "\x85", "\xE2", "\x80", "\x81", "\xAE", "\xA6", "\xD8",
-        "\x9C", "\u202E", "\u2067", "\u200F", "\u061C", "\xC2\x9F", "a", ".", "я", "😀", Repeat("ю", 40),
-        Repeat("b", 100)};
+        "\x9C", "\u202E", "\u2067", "\u200F", "\u061C", "\xC2\x9F", "a", ".", "я", "😀", Times("ю", 40),
+        Times("b", 100)};
     std::mt19937 random(7);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(1, 16);
@@ -223,14 +223,14 @@ TEST(PlainName, ShortensWhatTheFileSystemCannotTake)
         std::string stored;
         std::string offered;
     } cases[] = {
-        {"300 bytes of Cyrillic", Repeat("я", 148) + ".txt", Repeat("я", 125) + ".txt"},
-        {"255 bytes fit", Repeat("a", 251) + ".txt", Repeat("a", 251) + ".txt"},
-        {"256 bytes", Repeat("a", 252) + ".txt", Repeat("a", 251) + ".txt"},
-        {"four-byte characters", Repeat("😀", 70) + ".txt", Repeat("😀", 62) + ".txt"},
-        {"no extension", Repeat("ж", 200), Repeat("ж", 127)},
-        {"only the last extension", Repeat("a", 300) + ".tar.gz", Repeat("a", 252) + ".gz"},
-        {"absurd extension", "a." + Repeat("я", 200), "a." + Repeat("я", 126)},
-        {"folders do not count", "/" + Repeat("d", 300) + "/" + Repeat("b", 10) + ".txt", Repeat("b", 10) + ".txt"},
+        {"300 bytes of Cyrillic", Times("я", 148) + ".txt", Times("я", 125) + ".txt"},
+        {"255 bytes fit", Times("a", 251) + ".txt", Times("a", 251) + ".txt"},
+        {"256 bytes", Times("a", 252) + ".txt", Times("a", 251) + ".txt"},
+        {"four-byte characters", Times("😀", 70) + ".txt", Times("😀", 62) + ".txt"},
+        {"no extension", Times("ж", 200), Times("ж", 127)},
+        {"only the last extension", Times("a", 300) + ".tar.gz", Times("a", 252) + ".gz"},
+        {"absurd extension", "a." + Times("я", 200), "a." + Times("я", 126)},
+        {"folders do not count", "/" + Times("d", 300) + "/" + Times("b", 10) + ".txt", Times("b", 10) + ".txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
