@@ -75,18 +75,6 @@ inline void X87XorKeyStream(double& keyState, unsigned char* data, std::size_t s
     keyState = state;
 }
 
-// The state after folding `password` on the x87.
-inline double X87FoldPassword(std::string_view password)
-{
-    double state = 0.0;
-    for (char c : password) {
-        long double product = static_cast<long double>(state) * FoldFactor;
-        long double sum = product + static_cast<long double>(static_cast<unsigned char>(c));
-        state = static_cast<double>(sum);
-    }
-    return state;
-}
-
 } // namespace keystream_detail
 #endif
 

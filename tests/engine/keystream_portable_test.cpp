@@ -69,6 +69,19 @@ constexpr std::uint64_t RunSteps = 1'000'000;
 #endif
 
 #if ULMAVEX_X87_STEP
+// The state after folding `password` on the x87, as the program folded it
+// before the fold moved to integers.
+double X87FoldPassword(std::string_view password)
+{
+    double state = 0.0;
+    for (char c : password) {
+        long double product = static_cast<long double>(state) * FoldFactor;
+        long double sum = product + static_cast<long double>(static_cast<unsigned char>(c));
+        state = static_cast<double>(sum);
+    }
+    return state;
+}
+
 template <typename Wide>
 class PortableRun : public ::testing::Test {
 };
@@ -79,7 +92,7 @@ TYPED_TEST(PortableRun, FollowsTheX87StepByStep)
 {
     for (const auto& password : RunPasswords) {
         SCOPED_TRACE(std::to_string(password.size()) + "-byte password " + password.substr(0, 8));
-        double x87 = keystream_detail::X87FoldPassword(password);
+        double x87 = X87FoldPassword(password);
         double portable = portable_detail::FoldPassword<TypeParam>(password);
         ASSERT_EQ(Bits(portable), Bits(x87));
         for (std::uint64_t i = 0; i < RunSteps; ++i) {
@@ -620,7 +633,7 @@ TYPED_TEST(PortableGenerator, FoldIsTheX87sAndTheOracles)
     }
     for (const auto& p : passwords) {
         const double portable = portable_detail::FoldPassword<TypeParam>(p);
-        ASSERT_EQ(Bits(portable), Bits(keystream_detail::X87FoldPassword(p)))
+        ASSERT_EQ(Bits(portable), Bits(X87FoldPassword(p)))
             << p.size() << "-byte password " << p.substr(0, 8);
 #ifdef KEYSTREAM_ORACLE
         ASSERT_EQ(Bits(portable), Bits(OracleFold(p)));
@@ -655,7 +668,7 @@ TYPED_TEST(PortableGenerator, XorsTheX87Stream)
         for (auto& byte : x87)
             byte = static_cast<unsigned char>(random.Next());
         auto portable = x87;
-        KeyState = keystream_detail::X87FoldPassword("xor");
+        KeyState = X87FoldPassword("xor");
         double state = portable_detail::FoldPassword<TypeParam>("xor");
         keystream_detail::X87XorKeyStream(KeyState, x87.data(), x87.size());
         portable_detail::XorKeyStream<TypeParam>(state, portable.data(), portable.size());
