@@ -195,6 +195,9 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
         {{"ulmavex", "--version"}, Action::PrintVersion, {}},
         {{"ulmavex", "-v"}, Action::PrintVersion, {}},
         {{"ulmavex", "--bogus", "a.txt"}, Action::Refuse, {}},
+        // Qt's options, before the application takes them out: not -v, not -h.
+        {{"ulmavex", "-reverse"}, Action::Refuse, {}},
+        {{"ulmavex", "-stylesheet=a.qss"}, Action::Refuse, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
