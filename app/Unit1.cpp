@@ -357,7 +357,7 @@ void TForm1::RunOperation(Operation operation)
 
 // Every command runs through RunReportingExceptions: an exception ends the
 // command with an error box, never the program, and the window's state is put
-// back on the way out (RunOperation's blocker and busy flag).
+// back on the way out (RunScope's blocker, cursor and busy flag).
 
 void TForm1::N3Click()
 {

@@ -238,7 +238,8 @@ void FileDialogWidget::accept()
     // A folder is opened, not chosen: one named in the name box (looked up in
     // the current folder before any default suffix is added to the name), or
     // one selected in the list.
-    for (const QStringList& paths : {NamesInBox(), ChosenFiles()}) {
+    const QStringList files = ChosenFiles();
+    for (const QStringList& paths : {NamesInBox(), files}) {
         for (const QString& path : paths) {
             if (QFileInfo(path).isDir()) {
                 OpenFolder(path);
@@ -246,7 +247,6 @@ void FileDialogWidget::accept()
             }
         }
     }
-    const QStringList files = ChosenFiles();
     if (!multiSelect_ || files.size() < 2) {
         // One name: a save dialog asks before replacing a file and stays open
         // on No; QFileDialog's AnyFile handling then accepts the name,
