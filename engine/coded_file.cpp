@@ -37,6 +37,7 @@ std::string OutputFailure(const std::string& path, int error, std::string (*othe
 {
     switch (error) {
     case ENAMETOOLONG: return Texts::NameTooLong(path);
+    case EEXIST: return Texts::AppearedMeanwhile(path);
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return Texts::WriteFailed(path);
@@ -129,6 +130,7 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
         done += n;
         window.StepProgress();
         window.YieldToWindowSystem();
+        ReassertExtendedPrecision();
         if (window.StopRequested())
             return CopyOutcome::Stopped;
     }
@@ -200,7 +202,7 @@ void Encrypt(
         return;
     // The source stays open until the wipe is over, so the file that was
     // read cannot be freed and another put in its place unnoticed.
-    WipeSource(window, sourcePath, seen);
+    WipeSource(window, sourcePath, source, seen);
 }
 
 void Decrypt(

@@ -3,8 +3,11 @@
 #include "system_calls.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +32,13 @@ bool SameTime(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-std::optional<int> OpenRegular(const std::string& path, int flags, int& error)
+// Opens `name` in `folder`. O_NONBLOCK keeps a FIFO from hanging the open;
+// anything but a regular file is refused.
+std::optional<int> OpenRegular(int folder, const std::string& name, int flags, int& error)
 {
-    // O_NONBLOCK keeps a FIFO from hanging the open; such files are refused below.
     int fd;
     do {
-        fd = Sys().OpenAt(AT_FDCWD, path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
+        fd = Sys().OpenAt(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = errno;
@@ -54,13 +58,48 @@ std::optional<int> OpenRegular(const std::string& path, int flags, int& error)
     return std::nullopt;
 }
 
-mode_t CurrentUmask()
+// The folder part of a path, opened, and the last component; a path that
+// names no file in a folder ("dir/", "..") gives EISDIR.
+std::optional<std::pair<int, std::string>> OpenFolderOf(const std::string& path, int& error)
 {
-    // The program has one thread, so nothing can create a file between the
-    // two calls.
-    mode_t mask = ::umask(0);
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        error = EISDIR;
+        return std::nullopt;
+    }
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // O_PATH: a folder the user may pass through but not list serves as well.
+    const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return std::pair{folder, std::move(name)};
+}
+
+// The umask as the process started, read while it had one thread only.
+mode_t UmaskAtStart()
+{
+    const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+}
+const mode_t StartUmask = UmaskAtStart();
+
+// The umask, read without changing it: setting it to learn it would, for a
+// moment, leave files that other threads (Qt starts several) create open to
+// everybody. Without /proc the umask the process started with stands in;
+// the program never changes it.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    return StartUmask;
 }
 
 // A hidden name of fixed length, whatever the destination's name.
@@ -79,12 +118,32 @@ bool IsUnsupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
 }
 
-} // namespace
-
-bool FileStatus::IsRegular() const
+// Renames `from` to `to` in `folder` unless `to` exists (EEXIST). Where the
+// file system refuses RENAME_NOREPLACE, `to` is looked at just before a plain
+// rename; a file put there within that moment would be replaced.
+int RenameWithoutReplacing(int folder, const char* from, const char* to)
 {
-    return S_ISREG(mode);
+    if (Sys().RenameAt(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    struct stat st;
+    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT)
+        return -1;
+    return Sys().RenameAt(folder, from, folder, to, 0);
 }
+
+// Whether a hard link failed because the file system has none.
+bool HasNoLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
+} // namespace
 
 bool FileStatus::IsSymbolicLink() const
 {
@@ -113,21 +172,45 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     return FileIdentity{st.st_dev, st.st_ino};
 }
 
+std::optional<File> File::Open(int folder, std::string name, int flags, int& error)
+{
+    if (auto fd = OpenRegular(folder, name, flags, error))
+        return File(*fd, folder, std::move(name));
+    ::close(folder);
+    return std::nullopt;
+}
+
 std::optional<File> File::OpenForReading(const std::string& path, int& error)
 {
-    if (auto fd = OpenRegular(path, O_RDONLY, error))
-        return File(*fd);
-    return std::nullopt;
+    auto folder = OpenFolderOf(path, error);
+    if (!folder)
+        return std::nullopt;
+    return Open(folder->first, std::move(folder->second), O_RDONLY, error);
 }
 
 std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
 {
-    if (auto fd = OpenRegular(path, O_RDWR | O_NOFOLLOW, error))
-        return File(*fd);
-    return std::nullopt;
+    auto folder = OpenFolderOf(path, error);
+    if (!folder)
+        return std::nullopt;
+    return Open(folder->first, std::move(folder->second), O_RDWR | O_NOFOLLOW, error);
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_)
+std::optional<File> File::ReopenForOverwrite(int& error) const
+{
+    const int folder = ::fcntl(folder_, F_DUPFD_CLOEXEC, 0);
+    if (folder < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    return Open(folder, name_, O_RDWR | O_NOFOLLOW, error);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      folder_(std::exchange(other.folder_, -1)),
+      name_(std::move(other.name_)),
+      error_(other.error_)
 {
 }
 
@@ -135,7 +218,11 @@ File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         Close();
+        if (folder_ >= 0)
+            ::close(folder_);
         fd_ = std::exchange(other.fd_, -1);
+        folder_ = std::exchange(other.folder_, -1);
+        name_ = std::move(other.name_);
         error_ = other.error_;
     }
     return *this;
@@ -144,6 +231,8 @@ File& File::operator=(File&& other) noexcept
 File::~File()
 {
     Close();
+    if (folder_ >= 0)
+        ::close(folder_);
 }
 
 bool File::Failed()
@@ -158,6 +247,70 @@ std::optional<FileStatus> File::Status() const
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return std::nullopt;
     return StatusOf(st);
+}
+
+std::optional<FileStatus> File::NameStatus() const
+{
+    struct stat st;
+    if (folder_ < 0 || ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return StatusOf(st);
+}
+
+bool File::IsStill(const FileStatus& entry) const
+{
+    const auto self = Status();
+    return self && !entry.IsSymbolicLink() && entry.identity == self->identity;
+}
+
+RemoveOutcome File::RemoveName(int& error)
+{
+    const auto self = Status();
+    if (!self) {
+        error = errno;
+        return RemoveOutcome::Failed;
+    }
+    // No name left: someone removed it, or put another file in its place.
+    if (self->links == 0)
+        return RemoveOutcome::Replaced;
+    if (self->links > 1)
+        return RemoveOutcome::OtherNames;
+    const auto entry = NameStatus();
+    if (!entry || !IsStill(*entry))
+        return RemoveOutcome::Replaced;
+
+    std::string hidden;
+    for (int attempt = 0; hidden.empty() && attempt < 100; ++attempt) {
+        std::string candidate = TemporaryName();
+        if (RenameWithoutReplacing(folder_, name_.c_str(), candidate.c_str()) == 0)
+            hidden = std::move(candidate);
+        else if (errno == ENOENT)
+            return RemoveOutcome::Replaced;
+        else if (errno != EEXIST) {
+            error = errno;
+            return RemoveOutcome::Failed;
+        }
+    }
+    if (hidden.empty()) {
+        error = EEXIST;
+        return RemoveOutcome::Failed;
+    }
+
+    // Under the private name nobody else knows, the file can be checked
+    // once more and removed without a race; anything else goes back.
+    struct stat st;
+    RemoveOutcome outcome = RemoveOutcome::Removed;
+    if (::fstatat(folder_, hidden.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsStill(StatusOf(st)))
+        outcome = RemoveOutcome::Replaced;
+    else if (const auto now = Status(); !now || now->links > 1)
+        outcome = RemoveOutcome::OtherNames;
+    else if (Sys().UnlinkAt(folder_, hidden.c_str(), 0) != 0) {
+        error = errno;
+        outcome = RemoveOutcome::Failed;
+    }
+    if (outcome != RemoveOutcome::Removed)
+        RenameWithoutReplacing(folder_, hidden.c_str(), name_.c_str());
+    return outcome;
 }
 
 std::int64_t File::Read(void* buffer, std::size_t size)
@@ -252,6 +405,8 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
     const mode_t inputBits = inputMode & 0777;
     mode_t finalMode = inputBits & ~CurrentUmask();
     bool replacing = false;
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
     struct stat st;
     if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode))
@@ -262,6 +417,8 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
             return giveUp(errno);
         finalMode = st.st_mode & inputBits;
         replacing = true;
+        owner = st.st_uid;
+        group = st.st_gid;
     } else if (errno != ENOENT) {
         return giveUp(errno);
     }
@@ -283,7 +440,10 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
     }
     if (fd < 0)
         return giveUp(EEXIST);
-    return AtomicOutputFile(File(fd), directory, name, temporaryName, replacing, finalMode);
+    AtomicOutputFile output(File(fd, -1, {}), directory, name, temporaryName, replacing, finalMode);
+    output.finalOwner_ = owner;
+    output.finalGroup_ = group;
+    return output;
 }
 
 AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
@@ -293,6 +453,8 @@ AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
       temporaryName_(std::exchange(other.temporaryName_, {})),
       replacing_(other.replacing_),
       finalMode_(other.finalMode_),
+      finalOwner_(other.finalOwner_),
+      finalGroup_(other.finalGroup_),
       written_(other.written_),
       committed_(std::exchange(other.committed_, true)),
       error_(other.error_)
@@ -343,14 +505,26 @@ bool AtomicOutputFile::WriteAll(const void* data, std::size_t size)
     return true;
 }
 
-bool AtomicOutputFile::ApplyFinalMode()
+bool AtomicOutputFile::ApplyFinalOwnerAndMode()
 {
+    // A file replaced by root for someone else stays theirs. Anyone else can
+    // give the file only a group of their own, and otherwise it becomes
+    // theirs, as a file saved by any editor does; neither is an error.
+    struct stat st;
+    if (::fstat(file_.fd_, &st) != 0)
+        return Failed();
+    const bool otherOwner = finalOwner_ != static_cast<uid_t>(-1) && st.st_uid != finalOwner_;
+    const bool otherGroup = finalGroup_ != static_cast<gid_t>(-1) && st.st_gid != finalGroup_;
+    if ((otherOwner || otherGroup) && ::fchown(file_.fd_, finalOwner_, finalGroup_) != 0 && otherGroup)
+        ::fchown(file_.fd_, static_cast<uid_t>(-1), finalGroup_);
+
+    // The mode comes last: a change of owner drops set-ID bits, and the mode
+    // is never more open than wanted at any moment.
     if (::fchmod(file_.fd_, finalMode_) == 0)
         return true;
     // Some file systems (FAT, many FUSE mounts) keep one mode for every file;
     // that is fine as long as it is no more open than the one wanted.
     const int cause = errno;
-    struct stat st;
     if (::fstat(file_.fd_, &st) == 0 && (st.st_mode & 07777 & ~finalMode_) == 0)
         return true;
     error_ = cause;
@@ -379,9 +553,26 @@ bool AtomicOutputFile::LinkUnderTemporaryName()
     return false;
 }
 
+// Names the finished temporary file at a destination that was free when the
+// run began, never replacing a file that someone has put there since.
+bool AtomicOutputFile::NameWithoutReplacing()
+{
+    // A second name, then the temporary one removed: refused with EEXIST
+    // wherever the file system has hard links.
+    if (Sys().LinkAt(directory_, temporaryName_.c_str(), directory_, name_.c_str(), 0) == 0) {
+        Sys().UnlinkAt(directory_, temporaryName_.c_str(), 0);
+        return true;
+    }
+    if (!HasNoLinks(errno))
+        return Failed();
+    if (RenameWithoutReplacing(directory_, temporaryName_.c_str(), name_.c_str()) != 0)
+        return Failed();
+    return true;
+}
+
 bool AtomicOutputFile::Commit()
 {
-    if (!ApplyFinalMode())
+    if (!ApplyFinalOwnerAndMode())
         return false;
     if (!file_.Sync()) {
         error_ = file_.Error();
@@ -405,28 +596,16 @@ bool AtomicOutputFile::Commit()
             error_ = file_.Error();
             return false;
         }
-        if (Sys().RenameAt(directory_, temporaryName_.c_str(), directory_, name_.c_str()) != 0)
-            return Failed();
+        if (replacing_) {
+            if (Sys().RenameAt(directory_, temporaryName_.c_str(), directory_, name_.c_str(), 0) != 0)
+                return Failed();
+        } else if (!NameWithoutReplacing()) {
+            return false;
+        }
         temporaryName_.clear();
     }
     committed_ = true;
     if (Sys().Fsync(directory_) != 0)
         return Failed();
     return true;
-}
-
-RemoveOutcome RemoveIfStill(const std::string& path, const FileIdentity& identity, int& error)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        error = errno;
-        return errno == ENOENT ? RemoveOutcome::Replaced : RemoveOutcome::Failed;
-    }
-    if (S_ISLNK(st.st_mode) || !(FileIdentity{st.st_dev, st.st_ino} == identity))
-        return RemoveOutcome::Replaced;
-    if (Sys().UnlinkAt(AT_FDCWD, path.c_str(), 0) != 0) {
-        error = errno;
-        return RemoveOutcome::Failed;
-    }
-    return RemoveOutcome::Removed;
 }

@@ -27,7 +27,6 @@ struct FileStatus {
     timespec modified{};
     timespec changed{};
 
-    bool IsRegular() const;
     bool IsSymbolicLink() const;
     // Same file, same size, same modification and change times.
     bool SameUnchanged(const FileStatus& other) const;
@@ -39,13 +38,28 @@ std::optional<FileStatus> EntryStatus(const std::string& path);
 // The file a path names, following links.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+enum class RemoveOutcome {
+    Removed,
+    Replaced,   // the name now names another file or nothing; nothing was removed
+    OtherNames, // the file has another name (a hard link) too; it keeps them all
+    Failed,
+};
+
+// An open regular file together with the folder it was found in, held open
+// from the start: every later look at its name, and its removal, goes through
+// that folder, so renaming or replacing a folder on the path cannot redirect
+// them to another file.
 class File {
 public:
-    // An existing regular file, for reading from its start; a link is followed.
+    // An existing regular file, for reading from its start; a link in the
+    // last component is followed.
     static std::optional<File> OpenForReading(const std::string& path, int& error);
     // An existing regular file, for writing in place; never truncated, and a
     // symbolic link is refused (ELOOP) rather than followed.
     static std::optional<File> OpenForOverwrite(const std::string& path, int& error);
+    // The name this file was opened under, in the same folder, opened again
+    // for writing in place as OpenForOverwrite does.
+    std::optional<File> ReopenForOverwrite(int& error) const;
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -55,6 +69,16 @@ public:
 
     // Nothing when the status cannot be learnt.
     std::optional<FileStatus> Status() const;
+    // The entry under the name the file was opened with, a link not followed;
+    // nothing when the name is gone.
+    std::optional<FileStatus> NameStatus() const;
+    // Removes the name the file was opened under, only while it still names
+    // this very file and the file has no other name. The name is first moved
+    // to a private one in the same folder, so that nobody can put another
+    // file under it between the last look and the removal; should the moved
+    // file turn out not to be this one, it is moved back. `error` is set with
+    // Failed.
+    RemoveOutcome RemoveName(int& error);
     // Reads on from the current position until `size` bytes came or the file
     // ended: the byte count, or -1 on an error.
     std::int64_t Read(void* buffer, std::size_t size);
@@ -70,9 +94,13 @@ public:
     int Error() const { return error_; }
 
 private:
-    explicit File(int fd) : fd_(fd) {}
+    File(int fd, int folder, std::string name) : fd_(fd), folder_(folder), name_(std::move(name)) {}
+    static std::optional<File> Open(int folder, std::string name, int flags, int& error);
     bool Failed();
+    bool IsStill(const FileStatus& entry) const;
     int fd_ = -1;
+    int folder_ = -1;  // the folder the file was found in
+    std::string name_; // its name there
     int error_ = 0;
     friend class AtomicOutputFile;
 };
@@ -84,12 +112,15 @@ private:
 // else under a short temporary name renamed over the old file at once. Where
 // the file system has no unnamed files, a temporary file of mode 0600 stands
 // in and is removed on every failure. Until Commit, and always when anything
-// fails, the destination is untouched.
+// fails, the destination is untouched. A file that someone else puts at a
+// destination that was free when the run began is never replaced: Commit
+// then fails with EEXIST.
 //
 // The output is never more open than its input: a new file gets the input's
 // read, write and execute bits under the umask, a replaced file the bits that
 // both it and the input have. Set-user-ID, set-group-ID and sticky bits are
-// never carried over.
+// never carried over. A replaced file's owner and group stay as they were
+// wherever the system lets the program set them (always for root).
 class AtomicOutputFile {
 public:
     // Nothing when the destination cannot be created, or exists but is not a
@@ -125,9 +156,10 @@ private:
     {
     }
     bool Failed();
-    bool ApplyFinalMode();
+    bool ApplyFinalOwnerAndMode();
     bool LinkUnder(const std::string& name);
     bool LinkUnderTemporaryName();
+    bool NameWithoutReplacing();
 
     File file_;
     int directory_ = -1;        // the destination's folder
@@ -135,14 +167,9 @@ private:
     std::string temporaryName_; // empty while the file has no name of its own
     bool replacing_ = false;    // a file stood at the destination when the run began
     mode_t finalMode_ = 0600;
+    uid_t finalOwner_ = static_cast<uid_t>(-1); // -1: the file's own
+    gid_t finalGroup_ = static_cast<gid_t>(-1);
     std::int64_t written_ = 0;
     bool committed_ = false;
     int error_ = 0;
 };
-
-enum class RemoveOutcome { Removed, Replaced, Failed };
-
-// Removes the directory entry at `path` if it still names the file `identity`
-// and is not a link. Replaced when the path now names something else or
-// nothing; Failed, with `error` set, when the removal itself failed.
-RemoveOutcome RemoveIfStill(const std::string& path, const FileIdentity& identity, int& error);

@@ -46,12 +46,13 @@ std::size_t PieceLength(std::string_view text, std::size_t pos)
     return NextUtf8Character(text, end) ? end - pos : 1;
 }
 
-// The name without its hidden characters; bytes that are not valid UTF-8 stay
-// as they are. Each character is judged when its last byte comes in, at the
-// end of what is kept so far: a dropped character can join the stray bytes
-// before it with later ones ("\xE2\x80", a control, "\xAE" become U+202E),
-// and such a new character is judged the same way.
-std::string WithoutHidden(std::string_view name)
+} // namespace
+
+// Each character is judged when its last byte comes in, at the end of what is
+// kept so far: a dropped character can join the stray bytes before it with
+// later ones ("\xE2\x80", a control, "\xAE" become U+202E), and such a new
+// character is judged the same way.
+std::string WithoutHiddenCharacters(std::string_view name)
 {
     std::string result;
     for (char byte : name) {
@@ -71,6 +72,8 @@ std::string WithoutHidden(std::string_view name)
     }
     return result;
 }
+
+namespace {
 
 // The longest start of the text within `limit` bytes that ends between two
 // characters.
@@ -117,12 +120,12 @@ std::string PlainStoredName(std::string_view storedName, std::string_view contai
     if (separator != std::string_view::npos)
         storedName.remove_prefix(separator + 1);
 
-    std::string name = FittingName(WithoutHidden(storedName));
+    std::string name = FittingName(WithoutHiddenCharacters(storedName));
     if (IsUsable(name))
         return name;
 
     // The container's own name can hold the same hidden characters.
-    std::string container = WithoutHidden(Texts::FileNameOf(containerPath));
+    std::string container = WithoutHiddenCharacters(Texts::FileNameOf(containerPath));
     auto dot = ExtensionStart(container);
     if (dot != std::string::npos)
         container.erase(dot);

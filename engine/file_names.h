@@ -9,6 +9,13 @@
 // extension: ".profile" becomes ".profile.coded".
 std::string CodedFileNameFor(std::string_view path);
 
+// The text without the characters that must not reach the window from a file
+// name: the C0 controls (a line break among them), DEL, the C1 controls, and
+// the bidirectional controls, which would show it in another order than it
+// has ("\u202Etxt.exe" shows as "exe.txt"). Bytes that are not valid UTF-8
+// stay as they are.
+std::string WithoutHiddenCharacters(std::string_view text);
+
 // A name read from a container, reduced to a plain file name before it is
 // offered: only the text after the last "/" or "\", without control
 // characters (C0, DEL, C1) and without the bidirectional controls that would

@@ -54,12 +54,26 @@ bool StepInUseGivesTheKnownAnswer()
     return std::equal(bytes, bytes + sizeof bytes, CheckBytes);
 }
 
+#if ULMAVEX_X87_STEP
+std::uint16_t ExtendedPrecisionWord(std::uint16_t word)
+{
+    return static_cast<std::uint16_t>((word & ~PrecisionAndRoundingBits) | ExtendedPrecisionToNearest);
+}
+#endif
+
 } // namespace
 
 #if ULMAVEX_X87_STEP
 ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(ControlWord())
 {
-    SetControlWord(static_cast<std::uint16_t>((saved_ & ~PrecisionAndRoundingBits) | ExtendedPrecisionToNearest));
+    SetControlWord(ExtendedPrecisionWord(saved_));
+}
+
+void ReassertExtendedPrecision()
+{
+    const std::uint16_t word = ControlWord();
+    if (ExtendedPrecisionWord(word) != word)
+        SetControlWord(ExtendedPrecisionWord(word));
 }
 
 ExtendedPrecisionScope::~ExtendedPrecisionScope()
@@ -72,6 +86,10 @@ ExtendedPrecisionScope::ExtendedPrecisionScope() : saved_(0)
 }
 
 ExtendedPrecisionScope::~ExtendedPrecisionScope() = default;
+
+void ReassertExtendedPrecision()
+{
+}
 #endif
 
 bool KeystreamSelfCheck()

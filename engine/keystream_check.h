@@ -30,6 +30,12 @@ private:
     std::uint16_t saved_;
 };
 
+// Sets the precision and rounding that ExtendedPrecisionScope sets again,
+// leaving the rest of the control word alone: after the run has yielded to
+// the window system, whose code (a style, an input method, a driver) may have
+// changed them. Does nothing where the build has no x87.
+void ReassertExtendedPrecision();
+
 // Chooses the implementation for the coming run and proves it: the x87 step
 // where this build has it and, drawn through it, a fixed password's first 16
 // key bytes equal their recorded values; otherwise the integer step, checked

@@ -33,9 +33,11 @@ int SystemCalls::LinkAt(int fromDirectory, const char* from, int toDirectory, co
     return ::linkat(fromDirectory, from, toDirectory, to, flags);
 }
 
-int SystemCalls::RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to)
+int SystemCalls::RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags)
 {
-    return ::renameat(fromDirectory, from, toDirectory, to);
+    if (flags == 0)
+        return ::renameat(fromDirectory, from, toDirectory, to);
+    return ::renameat2(fromDirectory, from, toDirectory, to, flags);
 }
 
 int SystemCalls::UnlinkAt(int directory, const char* path, int flags)

@@ -18,7 +18,8 @@ public:
     virtual ssize_t WriteAt(int fd, const void* data, std::size_t size, off_t offset);
     virtual int Fsync(int fd);
     virtual int LinkAt(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
-    virtual int RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to);
+    // `flags` as for renameat2 (RENAME_NOREPLACE); 0 is a plain renameat.
+    virtual int RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags);
     virtual int UnlinkAt(int directory, const char* path, int flags);
 };
 

@@ -12,7 +12,8 @@ inline constexpr std::string_view Error = "Ошибка";
 inline constexpr std::string_view WrongPassword = "Неверный пароль!";
 inline constexpr std::string_view Stopped = "Остановлено";
 
-// The last component of a path.
+// The last component of a path, as it is. The texts below show it without
+// control and bidirectional characters.
 std::string FileNameOf(std::string_view path);
 // Bytes shown as whole kilobytes: "1 КБ.".
 std::string SizeInKb(std::int64_t bytes);
@@ -32,11 +33,13 @@ std::string DestinationIsSource(std::string_view path);
 std::string DamagedContainer(std::string_view path);
 std::string NameTooLong(std::string_view path);
 std::string WriteIoError(std::string_view path);
+std::string AppearedMeanwhile(std::string_view path);
 
 std::string SourceChanged(std::string_view path);
 std::string IsSymbolicLink(std::string_view path);
 std::string HasOtherNames(std::string_view path);
 std::string ReplacedDuringWipe(std::string_view path);
+std::string GainedOtherNames(std::string_view path);
 std::string WipeStopped(std::string_view path);
 
 std::string PasswordTooLong(std::int64_t maximumBytes);

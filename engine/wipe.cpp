@@ -39,6 +39,7 @@ PassOutcome OverwritePass(MainWindowOps& window, const std::string& path, File& 
             return PassOutcome::Failed;
         window.StepProgress();
         window.YieldToWindowSystem();
+        ReassertExtendedPrecision();
         if (window.StopRequested())
             return PassOutcome::Stopped;
     }
@@ -48,7 +49,7 @@ PassOutcome OverwritePass(MainWindowOps& window, const std::string& path, File& 
 }
 
 // The passes and the deletion, through the one open descriptor.
-void Overwrite(MainWindowOps& window, const std::string& path, File file, const FileIdentity& identity)
+void Overwrite(MainWindowOps& window, const std::string& path, File file)
 {
     std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
     for (int pass = 0; pass < WipePasses; ++pass) {
@@ -66,27 +67,25 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file, const 
     }
     window.SetProgressPosition(0);
     int error = 0;
-    switch (RemoveIfStill(path, identity, error)) {
+    switch (file.RemoveName(error)) {
     case RemoveOutcome::Removed: break;
     case RemoveOutcome::Replaced: window.ShowError(Texts::ReplacedDuringWipe(path)); return;
+    case RemoveOutcome::OtherNames:
+        window.ShowError(Texts::GainedOtherNames(path));
+        window.SetResultLine(std::string(Texts::Error));
+        return;
     case RemoveOutcome::Failed: window.ShowError(Texts::CannotWipe(path)); return;
     }
     window.SetResultLine(std::string(Texts::Done));
 }
 
-// Opens the file for the passes, or reports why it is left alone.
-std::optional<File> OpenToOverwrite(MainWindowOps& window, const std::string& path)
+// The box for a file that could not be opened for the passes.
+void ReportNotOpened(MainWindowOps& window, const std::string& path, int error, const std::optional<FileStatus>& entry)
 {
-    int error = 0;
-    auto file = File::OpenForOverwrite(path, error);
-    if (!file) {
-        auto entry = EntryStatus(path);
-        if (error == ELOOP && entry && entry->IsSymbolicLink())
-            window.ShowError(Texts::IsSymbolicLink(path));
-        else
-            window.ShowError(Texts::CannotWipe(path));
-    }
-    return file;
+    if (error == ELOOP && entry && entry->IsSymbolicLink())
+        window.ShowError(Texts::IsSymbolicLink(path));
+    else
+        window.ShowError(Texts::CannotWipe(path));
 }
 
 } // namespace
@@ -98,9 +97,12 @@ void WipeFile(MainWindowOps& window, const std::string& path)
         window.ShowError(std::string(Texts::GeneratorFault));
         return;
     }
-    auto file = OpenToOverwrite(window, path);
-    if (!file)
+    int error = 0;
+    auto file = File::OpenForOverwrite(path, error);
+    if (!file) {
+        ReportNotOpened(window, path, error, EntryStatus(path));
         return;
+    }
     const auto status = file->Status();
     if (!status) {
         window.ShowError(Texts::CannotWipe(path));
@@ -111,14 +113,15 @@ void WipeFile(MainWindowOps& window, const std::string& path)
         window.ShowError(Texts::HasOtherNames(path));
         return;
     }
-    Overwrite(window, path, std::move(*file), status->identity);
+    Overwrite(window, path, std::move(*file));
 }
 
-void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus& seen)
+void WipeSource(MainWindowOps& window, const std::string& path, const File& source, const FileStatus& seen)
 {
     // Called inside the encryption run, whose precision scope and self-check
-    // cover the wipe as well.
-    const auto entry = EntryStatus(path);
+    // cover the wipe as well. Every look goes through the folder the run
+    // found the source in.
+    const auto entry = source.NameStatus();
     if (entry && entry->IsSymbolicLink()) {
         window.ShowError(Texts::IsSymbolicLink(path));
         return;
@@ -131,14 +134,17 @@ void WipeSource(MainWindowOps& window, const std::string& path, const FileStatus
         window.ShowError(Texts::HasOtherNames(path));
         return;
     }
-    auto file = OpenToOverwrite(window, path);
-    if (!file)
+    int error = 0;
+    auto file = source.ReopenForOverwrite(error);
+    if (!file) {
+        ReportNotOpened(window, path, error, source.NameStatus());
         return;
-    // The path could have been pointed elsewhere between the look and the open.
+    }
+    // The name could have been pointed elsewhere between the look and the open.
     const auto status = file->Status();
     if (!status || !status->SameUnchanged(seen)) {
         window.ShowError(Texts::SourceChanged(path));
         return;
     }
-    Overwrite(window, path, std::move(*file), status->identity);
+    Overwrite(window, path, std::move(*file));
 }

@@ -1,5 +1,6 @@
 #include "cp1251.h"
 #include "file_names.h"
+#include "texts.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -161,6 +162,36 @@ TEST(PlainName, DropsBidirectionalControls)
             << "nor from the container's own name";
     }
     EXPECT_EQ(PlainStoredName("", "/c/tab\there.coded"), "tabhere");
+}
+
+TEST(ShownName, NoNameCanRewriteWhatATextSays)
+{
+    // A line break in a name would put its own lines into the delete
+    // question; a right-to-left override would show "exe.txt" for "txt.exe".
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"a\rФайл b.txt будет сохранен.\rx", "aФайл b.txt будет сохранен.x"},
+        {"a\nb", "ab"},
+        {"отчёт\u202Etxt.exe", "отчётtxt.exe"},
+        {"\u2066a\u2069\x7F\xC2\x85"
+         "b",
+            "ab"},
+        {"caf\xE9"
+         ".txt",
+            "caf\xE9"
+            ".txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/home/u/" + c.name;
+        EXPECT_EQ(Texts::ConfirmWipe(path), "Файл " + c.shown + " будет безвозвратно удален.\rПродолжать?");
+        EXPECT_EQ(Texts::WipingStatus(path, 2048), "Удаление файла " + c.shown + "\rРазмер: 2 КБ.");
+        EXPECT_EQ(
+            Texts::CannotOpenForReading(path).rfind("Ошибка!\rФайл " + c.shown + " не открывается для чтения.\r", 0),
+            0u);
+        EXPECT_EQ(Texts::FileNameOf(path), c.name) << "the name itself stays as it is";
+    }
 }
 
 TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)

@@ -1,10 +1,19 @@
 #include "coded_file_fixture.h"
+#include "file_io.h"
 #include "recording_calls.h"
 #include "texts.h"
+#if ULMAVEX_X87_STEP
+#include "x87_control.h"
+#endif
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // Outputs of a run: their permissions, how and when they get their names,
 // and what each failure to write them says.
@@ -224,5 +233,119 @@ TEST_F(OutputFile, APasswordLongerThanTheBufferIsRefused)
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"c.coded", "in.txt"}));
 }
+
+TEST_F(OutputFile, AFileThatAppearsAtANewDestinationDuringTheRunIsKept)
+{
+    const struct {
+        const char* name;
+        bool unnamedFiles, noReplaceFlag, hardLinks;
+    } cases[] = {
+        {"unnamed file, linked to its name", true, true, true},
+        {"temporary file, linked to its name", false, true, true},
+        {"temporary file, renamed with RENAME_NOREPLACE", false, true, false},
+        {"temporary file, renamed after a last look", false, false, false},
+    };
+    WriteBytes(dir / "in.txt", SampleBytes(250000));
+    const std::string theirs = SampleBytes(700, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = FakeMainWindow();
+        RecordingCalls calls;
+        calls.failUnnamedOpen = c.unnamedFiles ? 0 : 1;
+        calls.failWith = EOPNOTSUPP;
+        calls.refuseNoReplace = !c.noReplaceFlag;
+        calls.refuseLinks = !c.hardLinks;
+        window.onYield = [&](int n) {
+            if (n == 1)
+                WriteBytes(dir / "out.coded", theirs);
+        };
+        Encrypt(dir / "in.txt", dir / "out.coded");
+        EXPECT_EQ(window.boxes,
+            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл out.coded появился в папке во время работы и оставлен без "
+                                           "изменений.\rРезультат не сохранен; выберите другое имя."}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_TRUE(ReadBytes(dir / "out.coded") == theirs);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "out.coded"})) << "no temporary file left";
+        std::filesystem::remove(dir / "out.coded");
+    }
+}
+
+TEST_F(OutputFile, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    WriteBytes(dir / "in.txt", SampleBytes(1000));
+    for (bool unnamedFiles : {true, false}) {
+        SCOPED_TRACE(unnamedFiles);
+        RecordingCalls calls;
+        calls.failUnnamedOpen = unnamedFiles ? 0 : 1;
+        calls.failWith = EOPNOTSUPP;
+        WriteBytes(dir / "theirs.coded", "old");
+        ASSERT_EQ(::chown((dir / "theirs.coded").c_str(), 4242, 4343), 0);
+        Encrypt(dir / "in.txt", dir / "theirs.coded");
+        EXPECT_EQ(window.result, "Готово");
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "theirs.coded").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4242u);
+        EXPECT_EQ(st.st_gid, 4343u);
+        EXPECT_GT(st.st_size, 1000);
+        // A new file is the user's own.
+        Encrypt(dir / "in.txt", dir / "mine.coded");
+        ASSERT_EQ(::stat((dir / "mine.coded").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        std::filesystem::remove(dir / "mine.coded");
+    }
+}
+
+// Other threads of the program create files while a run starts: the umask
+// must never be opened up for them, not even for a moment.
+TEST_F(OutputFile, TheUmaskIsReadWithoutBeingChanged)
+{
+    ::umask(077);
+    WriteBytes(dir / "in.txt", "data");
+    std::atomic<bool> done = false;
+    std::atomic<int> looks = 0, openedUp = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            std::ifstream status("/proc/self/status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("Umask:", 0) == 0 && line.find("0077") == std::string::npos)
+                    ++openedUp;
+            ++looks;
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end || looks < 100) {
+        int error = 0;
+        auto output = AtomicOutputFile::Create(dir / "out.coded", 0644, error);
+        ASSERT_TRUE(output) << error;
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(openedUp, 0);
+    ::umask(022);
+}
+
+#if ULMAVEX_X87_STEP
+TEST_F(OutputFile, AModeChangedByTheWindowSystemDuringARunIsSetRightAgain)
+{
+    const std::string payload = SampleBytes(350000);
+    WriteBytes(dir / "in.txt", payload);
+    for (const auto& mode : WrongModes) {
+        SCOPED_TRACE(mode.name);
+        window = FakeMainWindow();
+        // Code that runs in the yield (a style, an input method) leaves the
+        // x87 in another mode.
+        window.onYield = [&](int) {
+            const std::uint16_t word = WithMode(X87ControlWord(), mode.precisionAndRounding);
+            asm volatile("fldcw %0" : : "m"(word) : "memory");
+        };
+        Encrypt(dir / "in.txt", dir / "out.coded");
+        EXPECT_EQ(window.result, "Готово");
+        EXPECT_TRUE(ReadBytes(dir / "out.coded") == ExpectedContainer("pass", "in.txt", payload));
+    }
+}
+#endif
 
 } // namespace

@@ -27,6 +27,11 @@ public:
     int failWith = EIO;
     // Runs just before an unlink, with the path as given.
     std::function<void(const std::string&)> beforeUnlink;
+    // Runs just before a rename, with both paths as given.
+    std::function<void(const std::string&, const std::string&)> beforeRename;
+    // A file system without RENAME_NOREPLACE (EINVAL), or without hard
+    // links (EPERM, as FAT answers).
+    bool refuseNoReplace = false, refuseLinks = false;
 
     // The log with runs of the same entry shown once.
     std::vector<std::string> Collapsed() const
@@ -82,12 +87,24 @@ public:
     int LinkAt(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) override
     {
         log.push_back("link " + LastPart(to));
+        // Only a link of a named file is a hard link the file system may
+        // lack; an unnamed file is named through /proc.
+        if (refuseLinks && fromDirectory != AT_FDCWD) {
+            errno = EPERM;
+            return -1;
+        }
         return SystemCalls::LinkAt(fromDirectory, from, toDirectory, to, flags);
     }
-    int RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to) override
+    int RenameAt(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) override
     {
         log.push_back("rename " + LastPart(from) + " " + LastPart(to));
-        return SystemCalls::RenameAt(fromDirectory, from, toDirectory, to);
+        if (refuseNoReplace && flags != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (beforeRename)
+            beforeRename(from, to);
+        return SystemCalls::RenameAt(fromDirectory, from, toDirectory, to, flags);
     }
     int UnlinkAt(int directory, const char* path, int flags) override
     {

@@ -1,4 +1,5 @@
 #include "coded_file_fixture.h"
+#include "recording_calls.h"
 #include "texts.h"
 
 #include <chrono>
@@ -135,6 +136,28 @@ TEST_F(SourceWipe, AnUnchangedSourceIsWipedWhileStillHeldOpen)
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(window.result, "Готово");
     EXPECT_FALSE(std::filesystem::exists(source));
+    EXPECT_TRUE(Decrypted() == original);
+}
+
+TEST_F(SourceWipe, ANewVersionSavedAtTheLastMomentIsKept)
+{
+    RecordingCalls calls;
+    const std::string newVersion = SampleBytes(3000, 8);
+    bool saved = false;
+    auto save = [&](const std::string& path) {
+        if (saved || std::filesystem::path(path).filename() != "doc.bin")
+            return;
+        saved = true;
+        WriteBytes(dir / "doc.bin.new", newVersion);
+        std::filesystem::rename(dir / "doc.bin.new", source);
+    };
+    calls.beforeRename = [&](const std::string& from, const std::string&) { save(from); };
+    calls.beforeUnlink = save;
+    Encrypt(source, container);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ReplacedDuringWipe(source)}}));
+    EXPECT_TRUE(ReadBytes(source) == newVersion);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"doc.bin", "doc.coded"}));
     EXPECT_TRUE(Decrypted() == original);
 }
 

@@ -7,7 +7,9 @@
 #include "wipe.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +39,15 @@ std::string Pattern(double state, int pass)
     return pattern;
 }
 
+// The private name the first rename in the log moved a file to.
+std::string HiddenNameIn(const std::vector<std::string>& log)
+{
+    for (const auto& entry : log)
+        if (entry.rfind("rename ", 0) == 0)
+            return entry.substr(entry.find_last_of(' ') + 1);
+    return {};
+}
+
 class Wipe : public ::testing::Test {
 protected:
     TempDir dir;
@@ -50,7 +61,7 @@ TEST_F(Wipe, OverwritesFiveTimesEachForcedToDiskThenDeletes)
         window = FakeMainWindow();
         RecordingCalls calls;
         std::string lastContents;
-        calls.beforeUnlink = [&](const std::string& path) { lastContents = ReadBytes(path); };
+        calls.beforeUnlink = [&](const std::string& name) { lastContents = ReadBytes(dir / name); };
         const std::string path = dir / "victim.dat";
         WriteBytes(path, SampleBytes(static_cast<std::size_t>(size)));
         FoldPassword("any");
@@ -77,16 +88,18 @@ TEST_F(Wipe, OverwritesFiveTimesEachForcedToDiskThenDeletes)
         EXPECT_TRUE(lastContents == expected) << "last content is the fifth pattern";
 
         // One open; every pass forced to the disk before the next and before
-        // the deletion.
+        // the deletion, which takes the name away to a private one first.
+        const std::string hidden = HiddenNameIn(calls.log);
+        EXPECT_EQ(hidden.rfind(".ulmavex-", 0), 0u) << hidden;
         std::vector<std::string> syncs(5, "fsync file");
-        syncs.push_back("unlink victim.dat");
+        syncs.insert(syncs.end(), {"rename victim.dat " + hidden, "unlink " + hidden});
         EXPECT_EQ(calls.NamesAndSyncs(), syncs);
         EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "open"), 1);
         if (size > 0) {
             std::vector<std::string> order = {"open"};
             for (int i = 0; i < 5; ++i)
                 order.insert(order.end(), {"write", "fsync file"});
-            order.push_back("unlink victim.dat");
+            order.insert(order.end(), {"rename victim.dat " + hidden, "unlink " + hidden});
             EXPECT_EQ(calls.Collapsed(), order);
         }
     }
@@ -97,7 +110,7 @@ TEST_F(Wipe, WritesCutShortAreCarriedOnToTheEnd)
     RecordingCalls calls;
     calls.writeLimit = 40000;
     std::string lastContents;
-    calls.beforeUnlink = [&](const std::string& path) { lastContents = ReadBytes(path); };
+    calls.beforeUnlink = [&](const std::string& name) { lastContents = ReadBytes(dir / name); };
     const std::string path = dir / "f.bin";
     WriteBytes(path, SampleBytes(250000));
     KeyState = 0.125;
@@ -218,6 +231,105 @@ TEST_F(Wipe, FailuresLeaveTheFileInPlace)
     }
     EXPECT_EQ(window.boxes.back(), (Box{Box::Error, Texts::CannotWipe(path)}));
     EXPECT_EQ(std::filesystem::file_size(path), 300000u);
+}
+
+// The moment before the name goes: the first rename or unlink of `name`,
+// whichever way the wipe removes it, runs `change` once.
+void JustBeforeRemoving(RecordingCalls& calls, const std::string& name, std::function<void()> change)
+{
+    auto once = std::make_shared<std::function<void()>>(std::move(change));
+    auto fire = [once] {
+        if (*once)
+            std::exchange(*once, nullptr)();
+    };
+    calls.beforeRename = [=](const std::string& from, const std::string&) {
+        if (std::filesystem::path(from).filename() == name)
+            fire();
+    };
+    calls.beforeUnlink = [=](const std::string& path) {
+        if (std::filesystem::path(path).filename() == name)
+            fire();
+    };
+}
+
+// With and without RENAME_NOREPLACE, which some file systems refuse.
+const struct RenameKind {
+    const char* name;
+    bool refuseNoReplace;
+} RenameKinds[] = {{"renameat2", false}, {"plain rename after a look", true}};
+
+TEST_F(Wipe, AFileSavedOverTheNameAtTheLastMomentIsKept)
+{
+    for (const auto& kind : RenameKinds) {
+        SCOPED_TRACE(kind.name);
+        window = FakeMainWindow();
+        RecordingCalls calls;
+        calls.refuseNoReplace = kind.refuseNoReplace;
+        const std::string path = dir / "notes.txt";
+        WriteBytes(path, SampleBytes(150000));
+        const std::string newVersion = SampleBytes(1000, 7);
+        // An editor saves: a new file renamed over the name.
+        JustBeforeRemoving(calls, "notes.txt", [&] {
+            WriteBytes(dir / "notes.txt~", newVersion);
+            std::filesystem::rename(dir / "notes.txt~", path);
+        });
+        WipeFile(window, path);
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ReplacedDuringWipe(path)}}));
+        EXPECT_TRUE(ReadBytes(path) == newVersion) << "the new version is kept byte for byte";
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"notes.txt"}) << "no private name left behind";
+        std::filesystem::remove(path);
+    }
+}
+
+TEST_F(Wipe, AFolderSwappedForALinkAtTheLastMomentRedirectsNothing)
+{
+    // Run in a folder another user can write: just before the removal the
+    // chosen file's folder is moved away and a link to a folder the user
+    // cannot reach put in its place, holding a file of the same name.
+    for (const auto& kind : RenameKinds) {
+        SCOPED_TRACE(kind.name);
+        window = FakeMainWindow();
+        RecordingCalls calls;
+        calls.refuseNoReplace = kind.refuseNoReplace;
+        std::filesystem::create_directories(dir / "shared");
+        std::filesystem::create_directories(dir / "private");
+        const std::string bystander = SampleBytes(5000, 3);
+        WriteBytes(dir / "private/report.pdf", bystander);
+        WriteBytes(dir / "shared/report.pdf", SampleBytes(150000));
+        JustBeforeRemoving(calls, "report.pdf", [&] {
+            std::filesystem::rename(dir / "shared", dir / "moved");
+            std::filesystem::create_directory_symlink(dir / "private", dir / "shared");
+        });
+        WipeFile(window, dir / "shared/report.pdf");
+        EXPECT_TRUE(window.boxes.empty());
+        EXPECT_EQ(window.result, "Готово");
+        EXPECT_TRUE(ReadBytes(dir / "private/report.pdf") == bystander) << "the file behind the link is untouched";
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "moved")) << "the chosen file went, from its own folder";
+        std::filesystem::remove(dir / "shared");
+        std::filesystem::remove_all(dir / "moved");
+        std::filesystem::remove_all(dir / "private");
+    }
+}
+
+TEST_F(Wipe, AFileThatGainsAnotherNameDuringTheWipeIsNotDeleted)
+{
+    const std::string path = dir / "f.bin";
+    WriteBytes(path, SampleBytes(204800));
+    KeyState = 0.5;
+    window.onYield = [&](int n) {
+        if (n == 3) {
+            ASSERT_EQ(::link(path.c_str(), (dir / "second-name").c_str()), 0);
+        }
+    };
+    WipeFile(window, path);
+    EXPECT_EQ(window.boxes,
+        (std::vector<Box>{{Box::Error, "Ошибка!\rФайл f.bin перезаписан, но не удален:\r"
+                                       "во время удаления у него появилось другое имя (жесткая ссылка)."}}));
+    EXPECT_EQ(window.result, "Ошибка");
+    const std::string fifth = Pattern(0.5, 5);
+    EXPECT_TRUE(ReadBytes(path) == fifth + fifth) << "overwritten five times, the name kept";
+    EXPECT_TRUE(ReadBytes(dir / "second-name") == fifth + fifth);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f.bin", "second-name"}));
 }
 
 } // namespace
