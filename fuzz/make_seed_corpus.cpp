@@ -1,9 +1,10 @@
-// Writes the seed containers of the two container fuzzers:
-//   make_seed_corpus <folder for coded_reader> <folder for coded_reader_plain>
-// coded_reader gets real containers, made by encrypting small files through
-// ProcessFile with SeedPassword; coded_reader_plain gets the same kind of
-// containers before encipherment. The output is committed under
-// fuzz/corpus/; run this again after a change of the container layout.
+// Writes the seeds of coded_reader_plain: containers in the clear, as they
+// are before encipherment, with SeedPassword and a few kinds of names and
+// contents:
+//   make_seed_corpus <folder for coded_reader_plain>
+// The output is committed under fuzz/corpus/; run this again after a change
+// of the container layout. (coded_reader is seeded with the enciphered
+// container vectors in tests/engine/vectors/, made with the same password.)
 #include "container_run.h"
 #include "cp1251.h"
 
@@ -46,30 +47,14 @@ std::string LengthField(std::size_t length)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <coded_reader corpus> <coded_reader_plain corpus>\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <coded_reader_plain corpus>\n", argv[0]);
         return 2;
     }
-    const std::string codedFolder = argv[1];
-    const std::string plainFolder = argv[2];
-    FuzzFolder sources;
+    const std::string plainFolder = argv[1];
     int index = 0;
     for (const auto& sample : Samples()) {
         ++index;
-        const std::string source = sources / sample.fileName;
-        WriteWholeFile(source, sample.contents);
-
-        const std::string container = codedFolder + "/seed-" + std::to_string(index) + ".coded";
-        Password = SeedPassword;
-        DecryptMode = false;
-        FoldPassword(Password);
-        FuzzWindow window(container);
-        ProcessFile(window, source);
-        if (window.result != Texts::Done) {
-            std::fprintf(stderr, "encrypting %s failed\n", sample.fileName.c_str());
-            return 1;
-        }
-
         const std::string stored = EncodeStoredName(sample.fileName);
         WriteWholeFile(plainFolder + "/seed-" + std::to_string(index),
             LengthField(SeedPassword.size()) + SeedPassword + LengthField(stored.size()) + stored + sample.contents);

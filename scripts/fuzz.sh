@@ -40,7 +40,12 @@ for target in "${targets[@]}"; do
   corpus=$work/$target/corpus
   artifacts=build-fuzz/artifacts/$target
   mkdir -p "$corpus" "$work/$target/tmp" "$artifacts"
-  cp fuzz/corpus/"$target"/* "$corpus"/
+  if [[ $target == coded_reader ]]; then
+    # The container vectors, made with the seed password.
+    cp tests/engine/vectors/*.coded "$corpus"/
+  else
+    cp fuzz/corpus/"$target"/* "$corpus"/
+  fi
   options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
            -artifact_prefix="$artifacts/")
   if [[ -n ${dictionary[$target]:-} ]]; then options+=(-dict="${dictionary[$target]}"); fi
