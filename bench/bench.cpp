@@ -1,6 +1,5 @@
 // Throughput of the keystream, the container run and the wipe, and the peak
-// memory they need. Usage: ulmavex_bench [MiB] (default 256), run in a folder
-// on the disk to measure (files are made in the current folder and removed).
+// memory they need (ulmavex_bench --help says how to run it).
 #include "coded_file.h"
 #include "keystream.h"
 #include "keystream_check.h"
@@ -13,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
@@ -76,6 +76,16 @@ void WarmUp(const std::string& path)
 int main(int argc, char** argv)
 {
     const std::int64_t mib = argc > 1 ? std::atoll(argv[1]) : 256;
+    if (argc > 2 || mib <= 0) {
+        const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fprintf(asked ? stdout : stderr,
+            "usage: %s [MiB, default 256]\n"
+            "Measures the keystream, an encryption, a decryption and a wipe of a file of\n"
+            "that size, and the memory they need. Run it in a folder on the disk to\n"
+            "measure: its files are made in the current folder and removed.\n",
+            argv[0]);
+        return asked ? 0 : 2;
+    }
     const std::int64_t bytes = mib << 20;
     const double megabytes = static_cast<double>(bytes) / 1e6;
     const std::string plain = "ulmavex-bench.bin", coded = "ulmavex-bench.coded", back = "ulmavex-bench.back";

@@ -1,5 +1,6 @@
 #include "keystream.h"
 #include "keystream_check.h"
+#include "keystream_cycle.h"
 #include "keystream_vectors.h"
 #ifdef KEYSTREAM_ORACLE
 #include "keystream_oracle.h"
@@ -200,29 +201,6 @@ TEST(Keystream, DistinctShortPasswordsFoldToDistinctStates)
     EXPECT_EQ(states.size(), all);
 }
 
-// Brent's cycle detection on the stored state: the length of the cycle the
-// stream runs into within `limit` steps, if it does.
-std::optional<std::uint64_t> CycleWithin(std::uint64_t limit)
-{
-    std::uint64_t power = 1, length = 1;
-    double tortoise = KeyState;
-    NextKeyByte();
-    double hare = KeyState;
-    for (std::uint64_t steps = 0; steps < limit; ++steps) {
-        if (hare == tortoise)
-            return length;
-        if (power == length) {
-            tortoise = hare;
-            power *= 2;
-            length = 0;
-        }
-        NextKeyByte();
-        hare = KeyState;
-        ++length;
-    }
-    return std::nullopt;
-}
-
 TEST(Keystream, NeverSettlesIntoAShortCycle)
 {
     const std::string seeds[] = {
@@ -230,7 +208,7 @@ TEST(Keystream, NeverSettlesIntoAShortCycle)
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed);
         FoldPassword(seed);
-        auto cycle = CycleWithin(std::uint64_t{1} << 23);
+        auto cycle = KeystreamCycleWithin(std::uint64_t{1} << 23);
         EXPECT_FALSE(cycle.has_value()) << "cycle of length " << cycle.value_or(0);
     }
 }
