@@ -102,6 +102,10 @@ mode_t CurrentUmask()
     return StartUmask;
 }
 
+// How many fresh temporary names are tried before giving up: each is taken
+// only by chance (36^8 names), so a hundred misses mean something is wrong.
+constexpr int TemporaryNameAttempts = 100;
+
 // A hidden name of fixed length, whatever the destination's name.
 std::string TemporaryName()
 {
@@ -280,7 +284,7 @@ RemoveOutcome File::RemoveName(int& error)
         return RemoveOutcome::Replaced;
 
     std::string hidden;
-    for (int attempt = 0; hidden.empty() && attempt < 100; ++attempt) {
+    for (int attempt = 0; hidden.empty() && attempt < TemporaryNameAttempts; ++attempt) {
         std::string candidate = TemporaryName();
         if (RenameWithoutReplacing(folder_, name_.c_str(), candidate.c_str()) == 0)
             hidden = std::move(candidate);
@@ -432,7 +436,7 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
             return giveUp(errno);
     }
     std::string temporaryName;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
         temporaryName = TemporaryName();
         fd = Sys().OpenAt(directory, temporaryName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
@@ -541,7 +545,7 @@ bool AtomicOutputFile::LinkUnder(const std::string& name)
 
 bool AtomicOutputFile::LinkUnderTemporaryName()
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::string candidate = TemporaryName();
         if (LinkUnder(candidate)) {
             temporaryName_ = std::move(candidate);
