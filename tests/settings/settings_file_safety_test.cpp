@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -396,6 +398,56 @@ TEST_F(SettingsFileSafetyTest, StartWritesNothingAndCloseChangesOnlyTheProgramsV
     const FileState saved = StateOf(RegistryFile());
     ASSERT_TRUE(WriteStoredSettings(registry, AtClose));
     EXPECT_EQ(StateOf(RegistryFile()), saved);
+}
+
+TEST_F(SettingsFileSafetyTest, RootSavingAUsersSettingsLeavesThemTheirFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can save a file that another user owns";
+    // As under sudo, which keeps the user's HOME.
+    constexpr uid_t User = 65534;
+    constexpr gid_t Group = 65534;
+    WriteFile(RegistryFile(), Header + "\n[Software]\n\n[Software\\Ulmavex]\n");
+    const QByteArray name = QFile::encodeName(RegistryFile());
+    ASSERT_EQ(chown(name.constData(), User, Group), 0);
+    ASSERT_EQ(chmod(name.constData(), 0600), 0);
+
+    Registry registry;
+    ReadStoredSettings(registry);
+    ASSERT_TRUE(WriteStoredSettings(registry, AtClose));
+    EXPECT_EQ(ReadStoredSettings(registry), AtClose);
+    struct stat st;
+    ASSERT_EQ(stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, User);
+    EXPECT_EQ(st.st_gid, Group);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Another program puts its own file at the name between the program's read
+// and its write.
+TEST_F(SettingsFileSafetyTest, SaveNeverReplacesAFileThatCameAfterTheRead)
+{
+    using State = RegistryFileContents::State;
+    const QByteArray settings = Header + "\n[Software]\n";
+    const QString other = ProgramFolder() + u"/other"_s;
+
+    WriteFile(RegistryFile(), Header);
+    const RegistryFileContents read = ReadRegistryFile(RegistryFile());
+    ASSERT_EQ(read.state, State::Read);
+    WriteFile(other, "someone else's file\n");
+    ASSERT_TRUE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(RegistryFile()).constData()) == 0);
+    FileState before = StateOf(RegistryFile());
+    EXPECT_FALSE(ReplaceRegistryFile(RegistryFile(), read.identity, settings));
+    EXPECT_EQ(StateOf(RegistryFile()), before);
+
+    ASSERT_TRUE(QFile::remove(RegistryFile()));
+    ASSERT_EQ(ReadRegistryFile(RegistryFile()).state, State::Missing);
+    WriteFile(RegistryFile(), "appeared meanwhile\n");
+    before = StateOf(RegistryFile());
+    EXPECT_FALSE(CreateRegistryFile(RegistryFile(), settings));
+    EXPECT_EQ(StateOf(RegistryFile()), before);
+
+    EXPECT_EQ(FolderEntries(ProgramFolder()), QStringList{u"registry.reg"_s});
 }
 
 // ---- the first start ----
