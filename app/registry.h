@@ -30,16 +30,27 @@
 // line; "@" stands for the unnamed value. A value of any other type (dword:,
 // hex:, hex(2): and so on, continued over following lines by a trailing
 // backslash) is kept exactly as written, but reading it as a string fails.
-// Blank lines and lines starting with ";" are ignored.
+// Blank lines and lines starting with ";" are ignored; so is every other
+// line the reader does not know (a "# note", a stray word, a section whose
+// name is not a key path and everything in it), and all of them are kept as
+// they stand, in their place, when the file is written again: a change only
+// rewrites or adds the lines of the keys and values it makes.
 //
-// Each operation reads the file afresh and, when it changes the tree, writes
-// it back whole; nothing stays open between operations. Writes go through a
-// temporary file in the same folder that replaces the old file only once it is
-// complete, so a crash or a full disk leaves either the old or the new file.
-// Read-modify-write runs under a lock file beside the registry, so two copies
-// of the program saving at once do not lose each other's changes. A file that
-// cannot be parsed reads as an empty registry and is replaced at the next
-// change. Failures are reported as return values; nothing here throws.
+// A file that does not begin with the header line is not a registry file,
+// and neither is anything that is not a regular file (a FIFO, a device, a
+// folder), a symbolic link to one or to nothing, or a file that cannot be
+// read: it reads as an empty registry and is never written, so every change
+// fails. A link to a registry file is read and written at its end and stays
+// a link.
+//
+// Each operation reads the file afresh and, when it changes something, writes
+// it back whole; nothing stays open between operations, and an operation that
+// changes nothing writes nothing. Writes go through a new file beside the old
+// one that takes the old one's name only once it is complete, so a crash or a
+// full disk leaves either the old or the new file; no existing file is opened
+// for writing. Read-modify-write runs under a lock file beside the registry,
+// so two copies of the program saving at once do not lose each other's
+// changes. Failures are reported as return values; nothing here throws.
 class Registry {
 public:
     // The registry of the current user, in DefaultFilePath().
@@ -55,7 +66,8 @@ public:
 
     // Opens the key, creating it and any missing parent keys; a new key is
     // written to the file at once. True when the key exists afterwards; false
-    // for an invalid path or when the file or its folder cannot be written.
+    // for an invalid path, when the file is not a registry file, or when the
+    // file or its folder cannot be written.
     bool OpenOrCreateKey(QStringView keyPath);
 
     // True when the key exists.
@@ -67,7 +79,8 @@ public:
 
     // Sets a string value in an existing key, replacing a value of the same
     // name (of any type; its spelling is kept). False when the key does not
-    // exist, the path is invalid or the file cannot be written.
+    // exist, the path is invalid, or the file is not a registry file or
+    // cannot be written.
     bool WriteString(QStringView keyPath, QStringView name, const QString& value);
 
 private:

@@ -2,6 +2,10 @@
 add_library(ulmavex_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry.h
+  ${CMAKE_CURRENT_LIST_DIR}/registry_document.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registry_document.h
+  ${CMAKE_CURRENT_LIST_DIR}/registry_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registry_file.h
   ${CMAKE_CURRENT_LIST_DIR}/registry_number.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_number.h
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp

@@ -106,20 +106,30 @@ TEST_F(UnreachablePosition, PutsTheWindowWhereItCanBeReached)
 }
 
 class DamagedStore : public ProgramTest {
+protected:
+    static constexpr const char* Contents = "\x01\x02 not a registry [[[\n\"left\"=\n";
+    QString Path() const { return config.path() + "/ulmavex/registry.reg"; }
+
     void BeforeStart() override
     {
         QDir(config.path()).mkpath("ulmavex");
-        QFile file(config.path() + "/ulmavex/registry.reg");
+        QFile file(Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x01\x02 not a registry [[[\n\"left\"=\n");
+        file.write(Contents);
     }
 };
 
-TEST_F(DamagedStore, StartsWithTheDefaultsAndSavesAValidStore)
+TEST_F(DamagedStore, StartsWithTheDefaultsAndLeavesTheFileAsItWas)
 {
     EXPECT_EQ(Form1->pos(), QPoint(328, 132));
+    Form1->move(410, 77);
     EXPECT_TRUE(Form1->close());
-    EXPECT_EQ(StoredValues().at("left"), "328");
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_TRUE(StoredValues().empty());
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(Contents));
 }
 
 class UnwritableStore : public ProgramTest {

@@ -227,21 +227,19 @@ TEST_F(RegistryTest, OtherValueTypesReadAsNothingAndSurviveRewrites)
     EXPECT_FALSE(ReadRegistryFile().contains("dword"));
 }
 
-TEST_F(RegistryTest, DamagedFileReadsAsEmptyAndIsReplacedCleanly)
+TEST_F(RegistryTest, FileThatIsNotARegistryReadsAsEmptyAndIsNeverWritten)
 {
     const QByteArray valid = Header + "\n[Software\\Ulmavex]\n\"kept\"=\"1\"\n";
-    const QByteArray damaged[] = {
+    const QByteArray notRegistries[] = {
         QByteArray(), QByteArray(4096, '\0'), QByteArray("\x89PNG\r\n\x1a\n\xff\xd8\xff\xe0 binary", 19),
-        QByteArray(valid).replace("Ulmavex Registry", "Another Registry"),
-        valid.left(valid.size() - 2), // cut off inside the value
-        valid + "\"unterminated=\"1\"\n", valid + "stray text\n",
-        valid + "\"bad\"=\"a\\q\"\n", // unknown escape
-        valid + "\"tail\"=\"1\" junk\n", valid + "\"novalue\"=\n", valid + "[Software\\\\Empty]\n",
-        valid + "\"name\"=\"\xff\xfe\"\n", // not UTF-8
-        "\"kept\"=\"1\"\n" + valid,        // a value before any section
+        QByteArray(valid).replace("Ulmavex Registry", "Another Registry"), QByteArray(valid).replace("1.00", "2.00"),
+        "\n" + valid,                                      // the header is not the first line
+        "\"kept\"=\"1\"\n" + valid,                        // a value before the header
+        "Ulmavex Registry Version 1.00\xff\n[Software]\n", // header line not UTF-8
+        QByteArray("U\0l\0m\0a\0v\0e\0x\0", 14)            // UTF-16
     };
 
-    for (const QByteArray& bytes : damaged) {
+    for (const QByteArray& bytes : notRegistries) {
         SCOPED_TRACE(bytes.toStdString());
         WriteRegistryFile(bytes);
 
@@ -249,14 +247,126 @@ TEST_F(RegistryTest, DamagedFileReadsAsEmptyAndIsReplacedCleanly)
         EXPECT_FALSE(registry.KeyExists(u"Software"));
         EXPECT_EQ(registry.ReadString(u"Software\\Ulmavex", u"kept"), std::nullopt);
 
-        ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\Ulmavex\\Options"));
-        ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex\\Options", u"left", u"9"_s));
-        const Registry reopened;
-        EXPECT_EQ(reopened.ReadString(u"Software\\Ulmavex\\Options", u"left"), u"9"_s);
-        EXPECT_EQ(reopened.ReadString(u"Software\\Ulmavex", u"kept"), std::nullopt);
-        EXPECT_TRUE(ReadRegistryFile().startsWith(Header));
+        EXPECT_FALSE(registry.OpenOrCreateKey(u"Software\\Ulmavex\\Options"));
+        EXPECT_FALSE(registry.WriteString(u"Software\\Ulmavex", u"kept", u"9"_s));
+        EXPECT_EQ(ReadRegistryFile(), bytes);
         EXPECT_EQ(FolderEntries(), QStringList{u"registry.reg"_s});
     }
+}
+
+// Lines the reader does not know, each put before the first section, inside
+// a section among the program's values and in a section it does not own.
+TEST_F(RegistryTest, LinesTheReaderDoesNotKnowStayWhereTheyStand)
+{
+    const QByteArray before = Header + "%\n"
+                                       "\n[Software\\Ulmavex\\Options]\n"
+                                       "%\n"
+                                       "\"left\"=\"1\"\n"
+                                       "%\n"
+                                       "\"top\"=\"2\"\n"
+                                       "\n[Software\\Other]\n"
+                                       "%\n"
+                                       "\"x\"=\"y\"\n";
+    const QByteArray after = Header + "%\n"
+                                      "\n[Software\\Ulmavex\\Options]\n"
+                                      "%\n"
+                                      "\"left\"=\"9\"\n"
+                                      "%\n"
+                                      "\"top\"=\"2\"\n"
+                                      "\"defname\"=\"1\"\n"
+                                      "\n[Software\\Ulmavex\\Extra]\n"
+                                      "\n[Software\\Other]\n"
+                                      "%\n"
+                                      "\"x\"=\"y\"\n";
+    const QByteArray oddLines[] = {
+        "# note",
+        "; a comment",
+        "stray text",
+        "\"unterminated=\"1\"",
+        "\"bad\"=\"a\\q\"", // unknown escape
+        "\"left\"=\"5\" junk",
+        "\"novalue\"=",
+        "\"name\"=\"\xff\xfe\"", // not UTF-8
+        "\"left\"",
+        "@@",
+        "\t  \"top\"=\"3\"",
+        "\x01\x02\x7f",
+    };
+
+    const QString options = u"Software\\Ulmavex\\Options"_s;
+    for (const QByteArray& odd : oddLines) {
+        SCOPED_TRACE(odd.toStdString());
+        WriteRegistryFile(QByteArray(before).replace("%", odd));
+
+        Registry registry;
+        EXPECT_EQ(registry.ReadString(options, u"left"), u"1"_s);
+        EXPECT_EQ(registry.ReadString(options, u"top"), u"2"_s);
+        EXPECT_EQ(registry.ReadString(u"Software\\Other", u"x"), u"y"_s);
+
+        ASSERT_TRUE(registry.WriteString(options, u"left", u"9"_s));
+        ASSERT_TRUE(registry.WriteString(options, u"defname", u"1"_s));
+        ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\Ulmavex\\Extra"));
+        EXPECT_EQ(ReadRegistryFile(), QByteArray(after).replace("%", odd));
+        EXPECT_EQ(registry.ReadString(options, u"left"), u"9"_s);
+        EXPECT_EQ(FolderEntries(), QStringList{u"registry.reg"_s});
+    }
+}
+
+TEST_F(RegistryTest, SectionsThatAreNotKeysKeepTheirLinesToThemselves)
+{
+    const QByteArray text = Header + "; written by hand\n"
+                                     "\n[HKEY_LOCAL_MACHINE\\Software\\Foo]\n"
+                                     "\"a\"=\"b\"\n"
+                                     "\n[Software\\\\Broken]\n"
+                                     "\"left\"=\"7\"\n"
+                                     "\n[no closing bracket\n"
+                                     "\"top\"=\"8\"\n"
+                                     "\n[\x01]\n"
+                                     "\"top\"=\"8\"\n"
+                                     "\n[Software\\Ulmavex\\Options]\n"
+                                     "\"delask\"=\"1\"\n"
+                                     "\n[]\n"
+                                     "\"deloriginal\"=\"1\"\n"
+                                     "\n# the end";
+    WriteRegistryFile(text);
+
+    Registry registry;
+    const QString options = u"Software\\Ulmavex\\Options"_s;
+    EXPECT_EQ(registry.ReadString(u"HKEY_LOCAL_MACHINE\\Software\\Foo", u"a"), u"b"_s);
+    EXPECT_EQ(registry.ReadString(options, u"delask"), u"1"_s);
+    // A value under a section that is not a key belongs to no key.
+    for (const char16_t* name : {u"left", u"top", u"deloriginal"})
+        EXPECT_EQ(registry.ReadString(options, QStringView(name)), std::nullopt);
+
+    ASSERT_TRUE(registry.WriteString(options, u"left", u"9"_s));
+    ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\New"));
+    EXPECT_EQ(ReadRegistryFile(), QByteArray(text).replace("\"delask\"=\"1\"\n", "\"delask\"=\"1\"\n\"left\"=\"9\"\n"
+                                                                                 "\n[Software\\New]\n"));
+}
+
+TEST_F(RegistryTest, WindowsLineEndsAndTheByteOrderMarkAreKept)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    WriteRegistryFile(bom + "Ulmavex Registry Version 1.00\r\n\r\n[Software\\Ulmavex]\r\n\"kept\"=\"1\"\r\n");
+    Registry registry;
+    ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\Ulmavex\\Options"));
+    ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex\\Options", u"left", u"9"_s));
+    ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex", u"kept", u"2"_s));
+    EXPECT_EQ(ReadRegistryFile(), bom + "Ulmavex Registry Version 1.00\r\n\r\n[Software\\Ulmavex]\r\n\"kept\"=\"2\"\r\n"
+                                        "\r\n[Software\\Ulmavex\\Options]\r\n\"left\"=\"9\"\r\n");
+}
+
+TEST_F(RegistryTest, KeyWithoutASectionOfItsOwnGetsOneBeforeItsSubkeys)
+{
+    // "Software" and "Software\Ulmavex" exist only through the section of
+    // their subkey, and the file does not end with a line feed.
+    WriteRegistryFile(Header + "\n[Software\\Ulmavex\\Options]\n\"left\"=\"1\"");
+    Registry registry;
+    ASSERT_TRUE(registry.OpenOrCreateKey(u"Software\\Ulmavex"));
+    ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex", u"version", u"1"_s));
+    ASSERT_TRUE(registry.WriteString(u"Software\\Ulmavex\\Options", u"top", u"2"_s));
+    EXPECT_EQ(ReadRegistryFile(), Header + "\n[Software\\Ulmavex]\n\"version\"=\"1\"\n"
+                                           "\n[Software\\Ulmavex\\Options]\n\"left\"=\"1\"\n\"top\"=\"2\"");
 }
 
 TEST_F(RegistryTest, UnusableLocationFailsWithoutThrowing)
