@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -80,16 +79,16 @@ bool TitleBarOnSomeScreen(QPoint topLeft, int width)
 
 // The local files among the dragged items, in their order; folders, which
 // cannot be encrypted, are left out.
-QStringList DraggedFiles(const QMimeData* data)
+QList<FilePath> DraggedFiles(const QMimeData* data)
 {
-    QStringList files;
+    QList<FilePath> files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && !QFileInfo(path).isDir())
+        const FilePath path = LocalPathOf(url);
+        if (!path.IsEmpty() && !IsFolder(path))
             files.append(path);
     }
     return files;
@@ -393,7 +392,7 @@ void TForm1::HandOff(bool decrypt, const FileDialog& source)
         return;
     FoldPassword(Password);
     DecryptMode = decrypt;
-    RunOperation([&](MainWindowOps& window) { ProcessFile(window, ToNativePath(source.FileName())); });
+    RunOperation([&](MainWindowOps& window) { ProcessFile(window, source.FileName().Native()); });
 }
 
 void TForm1::N8Click()
@@ -405,14 +404,14 @@ void TForm1::DeleteFiles()
 {
     if (busy_ || OpeningFiles() || !OpenDialog3.Execute())
         return;
-    const QStringList files = OpenDialog3.Files();
+    const QList<FilePath> files = OpenDialog3.Files();
     RunOperation([&](MainWindowOps& window) {
         bool ask = true;
-        for (const QString& file : files) {
+        for (const FilePath& file : files) {
             // A stopped wipe stops the whole command.
             if (stopRequested_)
                 return;
-            const std::string path = ToNativePath(file);
+            const std::string path = file.Native();
             if (ask && !CheckBox5->isChecked()) {
                 NormalCursor arrow;
                 switch (Messages().AskYesNoAll(ToWindowText(Texts::ConfirmWipe(path)))) {
@@ -427,7 +426,7 @@ void TForm1::DeleteFiles()
     });
 }
 
-void TForm1::OpenFiles(const QStringList& paths)
+void TForm1::OpenFiles(const QList<FilePath>& paths)
 {
     if (paths.isEmpty())
         return;
@@ -454,21 +453,21 @@ void TForm1::OpenPendingFiles()
     // Each file has its own password dialog and run; cancelling one dialog
     // skips only that file.
     while (!pendingFiles_.isEmpty() && !stopRequested_ && !closeAfterRun_) {
-        const QString path = pendingFiles_.takeFirst();
+        const FilePath path = pendingFiles_.takeFirst();
         RunReportingExceptions([this, &path] { OpenFile(path); });
     }
     pendingFiles_.clear();
     openingFiles_ = false;
 }
 
-void TForm1::OpenFile(const QString& path)
+void TForm1::OpenFile(const FilePath& path)
 {
     // As N3Click and N4Click with the open dialog's choice already made:
     // the hand-offs take the file from the dialog, which keeps it as its
     // last choice. The save dialogs then open in the file's folder, as they
     // would after the open dialog, not wherever the program was started.
-    RememberFolder(QFileInfo(path).absolutePath());
-    if (path.endsWith(QStringLiteral(".coded"), Qt::CaseInsensitive)) {
+    RememberFolder(path.Folder());
+    if (path.Bytes().toLower().endsWith(".coded")) {
         OpenDialog2.SetFileName(path);
         Form3->exec();
     } else {
@@ -505,7 +504,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    const QStringList files = DraggedFiles(event->mimeData());
+    const QList<FilePath> files = DraggedFiles(event->mimeData());
     if (!TakesDroppedFiles() || !OffersCopy(event) || files.isEmpty()) {
         event->ignore();
         return;

@@ -2,8 +2,8 @@
 
 #include "file_dialog.h"
 
+#include <QList>
 #include <QMainWindow>
-#include <QStringList>
 #include <memory>
 
 class QAction;
@@ -78,7 +78,7 @@ public:
     // command line: once control is back in the event loop, each is
     // encrypted, or decrypted when its name ends in ".coded", in turn, as if
     // chosen in the open dialog. A stopped run ends the whole batch.
-    void OpenFiles(const QStringList& paths);
+    void OpenFiles(const QList<FilePath>& paths);
     // From OpenFiles until the last of those files is done with.
     bool OpeningFiles() const { return openingFiles_ || !pendingFiles_.isEmpty(); }
 
@@ -113,7 +113,7 @@ private:
     // Whether a drop can start anything now.
     bool TakesDroppedFiles() const;
     void OpenPendingFiles();
-    void OpenFile(const QString& path);
+    void OpenFile(const FilePath& path);
 
     std::unique_ptr<Form1Operations> operations_;
     bool busy_ = false;
@@ -121,7 +121,7 @@ private:
     bool askingToStop_ = false;
     bool closeAfterRun_ = false;
     bool openingFiles_ = false;
-    QStringList pendingFiles_;
+    QList<FilePath> pendingFiles_;
 };
 
 extern TForm1* Form1;

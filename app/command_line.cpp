@@ -2,7 +2,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -28,20 +29,44 @@ QString OptionAsTyped(const QString& name)
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-QString AbsolutePath(const QString& argument)
+// The argument with every byte a URL does not hold as it is (a space, a
+// control, a byte of a name that is not UTF-8) escaped, so that QUrl keeps
+// the bytes instead of reading them as UTF-8.
+QByteArray EscapedForUrl(const QByteArray& argument)
 {
-    QString name = argument;
-    if (argument.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
-        const QUrl url(argument);
-        if (url.isLocalFile())
-            name = url.toLocalFile();
+    QByteArray escaped;
+    for (char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F)
+            escaped += c;
+        else
+            escaped += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
     }
-    return QDir::current().absoluteFilePath(name);
+    return escaped;
+}
+
+FilePath FileOf(const QByteArray& argument)
+{
+    FilePath path(argument);
+    if (argument.toLower().startsWith("file:")) {
+        const QUrl url = QUrl::fromEncoded(EscapedForUrl(argument));
+        if (url.isLocalFile())
+            path = LocalPathOf(url);
+    }
+    return AbsolutePath(path);
 }
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+QList<QByteArray> ArgumentsOf(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
+}
+
+CommandLine ParseCommandLine(const QList<QByteArray>& arguments)
 {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, {});
@@ -51,7 +76,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
     parser.addOption(version);
-    const bool parsed = parser.parse(arguments);
+    QStringList texts;
+    for (const QByteArray& argument : arguments)
+        texts.append(QFile::decodeName(argument));
+    const bool parsed = parser.parse(texts);
 
     CommandLine result;
     if (parser.isSet(help)) {
@@ -69,9 +97,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                     : QStringLiteral("ulmavex: неизвестный параметр %1\n").arg(OptionAsTyped(unknown.front()))) +
             QStringLiteral("Справка: ulmavex --help\n");
     } else {
-        for (const QString& argument : parser.positionalArguments()) {
+        // The parser reads the arguments as text, in which different bytes
+        // can read alike. Its file names come in the order given, and the
+        // only other arguments of a start are the program's name and "--",
+        // so each file name is the next argument that reads as it.
+        qsizetype next = 1;
+        for (const QString& text : parser.positionalArguments()) {
+            while (next < arguments.size() && QFile::decodeName(arguments[next]) != text)
+                ++next;
+            if (next == arguments.size())
+                break;
+            const QByteArray& argument = arguments[next++];
             if (!argument.isEmpty())
-                result.files.append(AbsolutePath(argument));
+                result.files.append(FileOf(argument));
         }
     }
     return result;

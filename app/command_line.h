@@ -1,7 +1,10 @@
 #pragma once
 
+#include "file_path.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // What the program is asked to do by its command line.
 struct CommandLine {
@@ -12,14 +15,17 @@ struct CommandLine {
         Refuse,       // print `text` on standard error and end with 1
     };
     Action action = Action::Start;
-    QStringList files; // absolute paths, in the order given
+    QList<FilePath> files; // absolute paths, in the order given
     QString text;
 };
 
-// Reads the arguments as QCoreApplication::arguments() gives them, the
-// program's name first:
+// Reads the arguments as the program got them, the program's name first:
 //   ulmavex [-h | --help] [-v | --version] [--] [FILE...]
 // Help wins over the version and over everything else; an unknown option
 // refuses to start. A FILE may also be a file: URL, as file managers pass
-// them; relative names are taken from the current folder.
-CommandLine ParseCommandLine(const QStringList& arguments);
+// them; relative names are taken from the current folder. The files keep
+// the bytes they were given in, UTF-8 or not.
+CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
+
+// The arguments of main(), as bytes.
+QList<QByteArray> ArgumentsOf(int argc, char** argv);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -16,16 +15,6 @@
 QString ToWindowText(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-std::string ToNativePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromNativePath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 namespace {
@@ -124,7 +113,7 @@ bool Form1Operations::NoDeleteConfirmChecked() const
 
 std::string Form1Operations::EncryptSourceFileName() const
 {
-    return ToNativePath(form_.OpenDialog1.FileName());
+    return form_.OpenDialog1.FileName().Native();
 }
 
 FileDialog& Form1Operations::SaveDialog(SaveDialogId dialog)
@@ -134,7 +123,7 @@ FileDialog& Form1Operations::SaveDialog(SaveDialogId dialog)
 
 void Form1Operations::SetSaveFileName(SaveDialogId dialog, const std::string& fileName)
 {
-    SaveDialog(dialog).SetFileName(FromNativePath(fileName));
+    SaveDialog(dialog).SetFileName(FilePath::FromNative(fileName));
 }
 
 std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
@@ -143,7 +132,7 @@ std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
     FileDialog& saveDialog = SaveDialog(dialog);
     if (!saveDialog.Execute())
         return std::nullopt;
-    return ToNativePath(saveDialog.FileName());
+    return saveDialog.FileName().Native();
 }
 
 void Form1Operations::ShowError(const std::string& text)

@@ -62,7 +62,6 @@ private:
 // the name's extension stay in sight.
 void ShowFitted(QLabel& label, const QString& text);
 
-// Conversions between the window's texts and paths and the engine's.
+// The engine's texts (UTF-8, any bytes of a name shown as U+FFFD) as the
+// window's.
 QString ToWindowText(const std::string& text);
-std::string ToNativePath(const QString& path);
-QString FromNativePath(const std::string& path);

@@ -31,10 +31,7 @@ bool AnsweredWithoutWindow(const CommandLine& command)
 
 int main(int argc, char** argv)
 {
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i)
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
-    if (AnsweredWithoutWindow(ParseCommandLine(rawArguments)))
+    if (AnsweredWithoutWindow(ParseCommandLine(ArgumentsOf(argc, argv))))
         return 0;
 
     QApplication application(argc, argv);
@@ -44,7 +41,9 @@ int main(int argc, char** argv)
     // shows the entry's name and icon for it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ulmavex.Ulmavex"));
 
-    const CommandLine command = ParseCommandLine(QCoreApplication::arguments());
+    // The application has taken Qt's own options out of argc and argv; file
+    // names are read from what is left, as bytes.
+    const CommandLine command = ParseCommandLine(ArgumentsOf(argc, argv));
     if (AnsweredWithoutWindow(command))
         return 0;
     if (command.action == CommandLine::Action::Refuse) {

@@ -2,6 +2,7 @@
 
 #include "form_style.h"
 #include "message_box.h"
+#include "texts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QSettings>
 
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -59,25 +61,31 @@ QString ExistingFolder(QString folder)
     return folder;
 }
 
-QString& RememberedFolder()
+FilePath& RememberedFolder()
 {
-    static QString folder;
+    static FilePath folder;
     return folder;
 }
 
-// Opens the dialog on `fileName`: in its folder with its name in the name box.
-// When the folder is missing, the dialog opens in the nearest one above it and
-// the name box gets the rest of the path, so the name comes back unchanged.
-// A bare name, or none, opens in StartFolder().
-void PreFill(QFileDialog& qtDialog, const QString& fileName)
+// Opens the dialog on its file name: in its folder with its name in the name
+// box. When the folder is missing, the dialog opens in the nearest one above
+// it and the name box gets the rest of the path, so the name comes back
+// unchanged; so does a folder whose name is not UTF-8, which Qt cannot open
+// by its text. A bare name, or none, opens in StartFolder().
+void PreFill(QFileDialog& qtDialog, const FileDialog& dialog)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || info.isRelative()) {
-        qtDialog.setDirectory(ExistingFolder(StartFolder()));
-        if (!fileName.isEmpty())
-            qtDialog.selectFile(fileName);
+    const FilePath& fileName = dialog.FileName();
+    const FilePath start = StartFolder();
+    // A start folder that is there but not under its text has a name that is
+    // not UTF-8.
+    const bool startOpensByText = QFileInfo(start.Shown()).isDir() || !IsFolder(start);
+    if (fileName.IsEmpty() || (!fileName.IsAbsolute() && startOpensByText)) {
+        qtDialog.setDirectory(ExistingFolder(start.Shown()));
+        if (!fileName.IsEmpty())
+            qtDialog.selectFile(fileName.Shown());
         return;
     }
+    const QFileInfo info(dialog.OfferedPath().Shown());
     const QString folder = ExistingFolder(info.absolutePath());
     qtDialog.setDirectory(folder);
     qtDialog.selectFile(QDir(folder).relativeFilePath(info.absoluteFilePath()));
@@ -94,31 +102,56 @@ FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QString
 {
 }
 
+FilePath FileDialog::OfferedPath() const
+{
+    if (fileName_.IsAbsolute())
+        return fileName_;
+    QByteArray folder = StartFolder().Bytes();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return FilePath(folder + fileName_.Bytes());
+}
+
 bool FileDialog::Execute()
 {
+    // Taken before the run, which moves the start folder.
+    const FilePath offered = OfferedPath();
     std::optional<QStringList> chosen = FileDialogs().Run(*this);
     if (!chosen || chosen->isEmpty())
         return false;
-    files_ = std::move(*chosen);
+    QList<FilePath> files;
+    for (const QString& shown : *chosen) {
+        ChosenPath path = ResolveShownPath(shown, offered);
+        if (!path.ambiguous.isEmpty()) {
+            Messages().ShowError(QString::fromStdString(Texts::AmbiguousName(path.ambiguous.toStdString())));
+            return false;
+        }
+        files.append(std::move(path.path));
+    }
+    files_ = std::move(files);
     fileName_ = files_.front();
     return true;
 }
 
-QString StartFolder()
+FilePath StartFolder()
 {
-    return RememberedFolder().isEmpty() ? QDir::currentPath() : RememberedFolder();
+    return RememberedFolder().IsEmpty() ? WorkingFolder() : RememberedFolder();
 }
 
-void RememberFolder(const QString& folder)
+void RememberFolder(const FilePath& folder)
 {
-    RememberedFolder() = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    FilePath absolute = AbsolutePath(folder);
+    // "/a/b/" is the folder "/a/b"; the root stays "/".
+    while (absolute.Bytes().size() > 1 && absolute.Bytes().endsWith('/'))
+        absolute = FilePath(absolute.Bytes().chopped(1));
+    RememberedFolder() = absolute;
 }
 
 std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
 {
     FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
     const int result = qtDialog.exec();
-    RememberFolder(qtDialog.directory().absolutePath());
+    RememberFolder(FilePath::FromText(qtDialog.directory().absolutePath()));
     if (result != QDialog::Accepted)
         return std::nullopt;
     QStringList files = qtDialog.ChosenFiles();
@@ -169,16 +202,19 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
     qtDialog.setDefaultSuffix(dialog.DefaultSuffix());
     qtDialog.setSizeGripEnabled(true);
 
-    PreFill(qtDialog, dialog.FileName());
+    PreFill(qtDialog, dialog);
 }
 
-bool MayReplace(const QString& path)
+bool MayReplace(const QString& shownPath, const FilePath& offered)
 {
-    const QFileInfo info(path);
-    // A dangling symbolic link is a name in the folder all the same.
-    if ((!info.exists() && !info.isSymLink()) || info.isDir())
+    const ChosenPath chosen = ResolveShownPath(shownPath, offered);
+    if (!chosen.ambiguous.isEmpty())
         return true;
-    return Messages().AskYesNoDefaultNo(ReplaceQuestion(path)) == MessageAnswer::Yes;
+    // lstat: a dangling symbolic link is a name in the folder all the same.
+    struct stat status {};
+    if (::lstat(chosen.path.Bytes().constData(), &status) != 0 || IsFolder(chosen.path))
+        return true;
+    return Messages().AskYesNoDefaultNo(ReplaceQuestion(chosen.path.Shown())) == MessageAnswer::Yes;
 }
 
 QString ReplaceQuestion(const QString& path)
@@ -189,7 +225,8 @@ QString ReplaceQuestion(const QString& path)
 FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
     : QFileDialog(BeforeQtDialog(parent)),
       multiSelect_(dialog.MultiSelect()),
-      save_(dialog.Kind() == FileDialogKind::Save)
+      save_(dialog.Kind() == FileDialogKind::Save),
+      offered_(dialog.OfferedPath())
 {
     ConfigureFileDialog(*this, dialog);
 }
@@ -251,7 +288,7 @@ void FileDialogWidget::accept()
         // One name: a save dialog asks before replacing a file and stays open
         // on No; QFileDialog's AnyFile handling then accepts the name,
         // present or not.
-        if (save_ && files.size() == 1 && !MayReplace(files.front()))
+        if (save_ && files.size() == 1 && !MayReplace(files.front(), offered_))
             return;
         QFileDialog::accept();
         return;

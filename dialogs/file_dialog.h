@@ -1,18 +1,24 @@
 #pragma once
 
+#include "file_path.h"
+
 #include <QFileDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Open chooses one file, OpenSeveral one or more, Save a destination.
 enum class FileDialogKind { Open, OpenSeveral, Save };
 
 // One of the program's file dialogs. It lives as long as its owner and keeps
 // the last file name between uses: each run opens on it, and a successful run
-// replaces it with the chosen path.
+// replaces it with the chosen path. Paths are held as the file system's bytes
+// (FilePath): the Qt dialog deals in text, and each chosen text is taken back
+// to the bytes it stands for (ResolveShownPath).
 class FileDialog {
 public:
     // `name` identifies the dialog (it becomes the object name of the Qt
@@ -30,15 +36,22 @@ public:
     const QStringList& NameFilters() const { return nameFilters_; }
     const QString& DefaultSuffix() const { return defaultSuffix_; }
 
-    const QString& FileName() const { return fileName_; }
-    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    const FilePath& FileName() const { return fileName_; }
+    void SetFileName(FilePath fileName) { fileName_ = std::move(fileName); }
+
+    // The path a run opens on: the file name, in StartFolder() when it is
+    // bare (or empty).
+    FilePath OfferedPath() const;
 
     // Every path chosen in the last successful run, in the order the dialog
     // listed them.
-    const QStringList& Files() const { return files_; }
+    const QList<FilePath>& Files() const { return files_; }
 
     // Shows the dialog (through the installed runner) and waits for it. False
-    // when the user cancelled; the file name is then left as it was.
+    // when the user cancelled; the file name is then left as it was. A chosen
+    // name that several files of its folder show as stands for none of them:
+    // an error box names it (Texts::AmbiguousName) and the run counts as
+    // cancelled.
     bool Execute();
 
 private:
@@ -47,12 +60,12 @@ private:
     QString title_;
     QStringList nameFilters_;
     QString defaultSuffix_;
-    QString fileName_;
-    QStringList files_;
+    FilePath fileName_;
+    QList<FilePath> files_;
 };
 
-// Shows a file dialog and returns the chosen paths, or nothing on cancel.
-// What it returns is final: a save dialog asks before it hands back a file
+// Shows a file dialog and returns the chosen paths as the dialog shows them,
+// or nothing on cancel. What it returns is final: a save dialog asks before it hands back a file
 // that is there already (see MayReplace), and a No keeps the user in the
 // dialog, so its callers never see a name the user refused.
 class FileDialogRunner {
@@ -80,14 +93,16 @@ FileDialogRunner* SetFileDialogRunner(FileDialogRunner* replacement);
 // The folder a dialog opens in when its file name is bare or empty: the folder
 // the last widget dialog was left in, or the one given to RememberFolder since,
 // and at first the working directory.
-QString StartFolder();
-void RememberFolder(const QString& folder);
+FilePath StartFolder();
+void RememberFolder(const FilePath& folder);
 
-// Whether a save dialog may hand back `path`: when a file is there already,
-// the user is asked with ReplaceQuestion, in a warning box whose default
-// button is No (Messages().AskYesNoDefaultNo), and only Yes lets it through.
-// A missing name, or a folder, needs no question.
-bool MayReplace(const QString& path);
+// Whether a save dialog opened on `offered` may hand back the path it shows
+// as `shownPath`: when the file that path stands for (ResolveShownPath) is
+// there already, the user is asked with ReplaceQuestion, in a warning box
+// whose default button is No (Messages().AskYesNoDefaultNo), and only Yes
+// lets it through. A missing name, a folder, or a name that stands for
+// several files (which Execute refuses) needs no question.
+bool MayReplace(const QString& shownPath, const FilePath& offered);
 
 // "Файл <name> уже существует.\rЗаменить его?", with the last component of
 // `path`.
@@ -131,4 +146,5 @@ private:
 
     bool multiSelect_;
     bool save_;
+    FilePath offered_;
 };

@@ -6,6 +6,8 @@ add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.h
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_path.h
+  ${CMAKE_CURRENT_LIST_DIR}/file_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_style.h
   ${CMAKE_CURRENT_LIST_DIR}/form_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_frame.h
@@ -13,4 +15,5 @@ add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/interface_font.qrc
 )
 target_include_directories(ulmavex_window_layer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(ulmavex_window_layer PUBLIC Qt6::Widgets)
+# The engine gives the texts of the boxes the file dialogs show.
+target_link_libraries(ulmavex_window_layer PUBLIC Qt6::Widgets PRIVATE ulmavex_engine)

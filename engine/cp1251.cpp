@@ -206,16 +206,38 @@ std::optional<char32_t> NextUtf8Character(std::string_view text, std::size_t& po
     return DecodeUtf8(text, pos);
 }
 
-std::string EncodeStoredName(std::string_view utf8Name)
+bool IsWindows1251Name(std::string_view name)
 {
-    std::string out;
-    for (std::size_t pos = 0; pos < utf8Name.size();) {
+    bool invalid = false;
+    for (std::size_t pos = 0; pos < name.size();) {
         std::size_t start = pos;
-        auto c = DecodeUtf8(utf8Name, pos);
-        if (!c) {
-            AppendEscape(out, RawByteBase + static_cast<unsigned char>(utf8Name[start]));
+        if (DecodeUtf8(name, pos)) {
+            if (pos - start > 1)
+                return false;
+        } else if (name[start] == '\x98') {
+            return false;
+        } else {
+            invalid = true;
             pos = start + 1;
-        } else if (*c == Ampersand && EscapeAt(utf8Name, start)) {
+        }
+    }
+    return invalid;
+}
+
+std::string EncodeStoredName(std::string_view name)
+{
+    // Its UTF-8 holds only characters windows-1251 has bytes for, so it is
+    // stored as the bytes it came in.
+    if (IsWindows1251Name(name))
+        return EncodeStoredName(Cp1251ToUtf8(name));
+    std::string out;
+    for (std::size_t pos = 0; pos < name.size();) {
+        std::size_t start = pos;
+        auto c = DecodeUtf8(name, pos);
+        if (!c) {
+            AppendEscape(out, RawByteBase + static_cast<unsigned char>(name[start]));
+            pos = start + 1;
+        } else if (*c == Ampersand && EscapeAt(name, start)) {
             // The characters of an escape are all ASCII and stored as they
             // are, so what follows this "&" in the name follows it in the
             // stored name too: decoding would read an escape here.

@@ -70,6 +70,12 @@ std::string ConfirmWipe(std::string_view path)
     return Join({"Файл ", ShownName(path), " будет безвозвратно удален.\rПродолжать?"});
 }
 
+std::string AmbiguousName(std::string_view path)
+{
+    return Join({"Ошибка!\rИмя ", FileNameOf(path), " неоднозначно: так выглядят имена нескольких файлов в папке.\r",
+        "Переименуйте их, чтобы имена различались."});
+}
+
 std::string ReadFailed(std::string_view path)
 {
     return Join({"Ошибка!\rФайл ", ShownName(path), " не удалось прочитать полностью.\r",

@@ -26,6 +26,9 @@ std::string CannotOpenForReading(std::string_view path);
 std::string CannotOpenForWriting(std::string_view path);
 std::string CannotWipe(std::string_view path);
 std::string ConfirmWipe(std::string_view path);
+// `path` is the text a file dialog showed, whose last name several entries of
+// one folder show as (names that are not UTF-8).
+std::string AmbiguousName(std::string_view path);
 
 std::string ReadFailed(std::string_view path);
 std::string WriteFailed(std::string_view path);

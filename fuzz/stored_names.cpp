@@ -3,7 +3,9 @@
 //
 // Checked for every input:
 // - EncodeStoredName then DecodeStoredName gives the name back exactly, for
-//   the raw bytes and for what DecodeStoredName makes of them;
+//   the raw bytes and for what DecodeStoredName makes of them, but a
+//   windows-1251 name (IsWindows1251Name), which is stored as its bytes and
+//   comes back as their UTF-8;
 // - a name made only of windows-1251 characters, none of them "&", is stored
 //   as its bytes, and windows-1251 bytes (but the unassigned 0x98) survive
 //   the trip through UTF-8 unchanged;
@@ -24,6 +26,13 @@ namespace {
 void CheckRoundTrip(std::string_view name)
 {
     std::string stored = EncodeStoredName(name);
+    if (IsWindows1251Name(name)) {
+        if (DecodeStoredName(stored) != Cp1251ToUtf8(name))
+            FuzzFailure("a windows-1251 name does not come back as its UTF-8", name);
+        if (name.find('&') == std::string_view::npos && stored != name)
+            FuzzFailure("a windows-1251 name is not stored as its bytes", name);
+        return;
+    }
     if (DecodeStoredName(stored) != name)
         FuzzFailure("DecodeStoredName(EncodeStoredName(name)) differs from the name", name);
 }

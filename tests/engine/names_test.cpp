@@ -15,7 +15,7 @@ std::optional<std::string> IconvToUtf8(std::string_view cp1251)
     iconv_t cd = iconv_open("UTF-8", "CP1251");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    std::string in(cp1251), out(16, '\0');
+    std::string in(cp1251), out(4 * in.size() + 4, '\0');
     char* inPtr = in.data();
     char* outPtr = out.data();
     std::size_t inLeft = in.size(), outLeft = out.size();
@@ -63,7 +63,10 @@ TEST(StoredName, RoundTripsAnyNameAndStoresWindows1251Directly)
         {"Отчёт.doc", "\xCE\xF2\xF7\xB8\xF2.doc"},
         {"日本.txt", "&#x65E5;&#x672C;.txt"},
         {"smile😀", "smile&#x1F600;"},
-        {"raw\xFF\xFE.bin", "raw&#xDCFF;&#xDCFE;.bin"},
+        // Stray bytes in a UTF-8 name, and the byte windows-1251 leaves
+        // unassigned, come back as they were.
+        {"\xD1\x8F\xFF\xFE.bin", "\xFF&#xDCFF;&#xDCFE;.bin"},
+        {"a\x98.txt", "a&#xDC98;.txt"},
         {"a&#x41;b", "a&#x41;b"},
         {"c\xC2\x98", "c&#x98;"},
         // An "&" is escaped only where it would start an escape.
@@ -74,13 +77,44 @@ TEST(StoredName, RoundTripsAnyNameAndStoresWindows1251Directly)
         {"a&#", "a&#"},
         {"&#x4E2D", "&#x4E2D"},
         {"&#x4e2d;", "&#x4e2d;"},
-        {"&#x4E2D\xFF;", "&#x4E2D&#xDCFF;;"},
+        {"\xD1\x8F&#x4E2D\xFF;", "\xFF&#x4E2D&#xDCFF;;"},
         {"&&#x4E2D;", "&&#x26;#x4E2D;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EncodeStoredName(c.name), c.stored);
         EXPECT_EQ(DecodeStoredName(c.stored), c.name);
+    }
+}
+
+TEST(StoredName, Windows1251NamesAreStoredAsTheirBytesAndComeBackInUtf8)
+{
+    const struct {
+        std::string name;
+        std::string stored;
+        std::string back;
+    } cases[] = {
+        {"\xCF\xF0\xE8\xE2\xE5\xF2.txt", "\xCF\xF0\xE8\xE2\xE5\xF2.txt", "Привет.txt"},
+        {"caf\xE9.txt", "caf\xE9.txt", "cafй.txt"}, // Latin-1 reads as windows-1251
+        {"a\xC3.txt", "a\xC3.txt", "aГ.txt"},       // a UTF-8 character cut short
+        {"x\x80y.txt", "x\x80y.txt", "xЂy.txt"},    // a lone continuation byte
+        {"raw\xFF\xFE.bin", "raw\xFF\xFE.bin", "rawяю.bin"},
+        {"\xC4&#x26;", "\xC4&#x26;#x26;", "Д&#x26;"}, // "&" escaped as in any name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(IsWindows1251Name(c.name));
+        EXPECT_EQ(EncodeStoredName(c.name), c.stored);
+        EXPECT_EQ(DecodeStoredName(c.stored), c.back);
+        EXPECT_EQ(IconvToUtf8(c.name), c.back) << "glibc reads the bytes alike";
+    }
+    // UTF-8 names, and names that are UTF-8 but for some bytes, or that hold
+    // 0x98, keep their exact bytes.
+    const std::string others[] = {"", "report.txt", "Отчёт.doc", "\xD1\x8F\xFF", "\xE2\x82\xAC\xC3.txt", "a\x98\xFF"};
+    for (const auto& name : others) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(IsWindows1251Name(name));
+        EXPECT_EQ(DecodeStoredName(EncodeStoredName(name)), name);
     }
 }
 
@@ -102,7 +136,7 @@ TEST(StoredName, ReadsNamesOfOlderContainersAsBefore)
         EXPECT_EQ(DecodeStoredName(stored), name) << stored;
 }
 
-TEST(StoredName, AnyByteStringRoundTrips)
+TEST(StoredName, AnyByteStringComesBack)
 {
     // Random strings built mostly from the pieces of escapes, so that near
     // and exact escapes, stray "&" and broken UTF-8 meet each other often.
@@ -122,7 +156,9 @@ TEST(StoredName, AnyByteStringRoundTrips)
                 name += pieces[i];
         }
         const std::string stored = EncodeStoredName(name);
-        ASSERT_EQ(DecodeStoredName(stored), name) << "stored as " << stored;
+        // A windows-1251 name comes back in UTF-8, any other exactly.
+        const std::string back = IsWindows1251Name(name) ? Cp1251ToUtf8(name) : name;
+        ASSERT_EQ(DecodeStoredName(stored), back) << "stored as " << stored;
     }
 }
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-// Where the pointer is: over a button, which takes no drops itself, so the
-// drop goes to the window around it.
-QPoint DropPoint()
-{
-    return Form1->BitBtn2->mapTo(Form1, QPoint(10, 10));
-}
-
 // Drags `urls` in over the window and back out; whether the window would
 // take them.
 bool DragEnters(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
@@ -31,36 +24,6 @@ bool DragEnters(const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyActio
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(Form1->windowHandle(), &leave);
     return enter.isAccepted();
-}
-
-// Drags `urls` in and drops them, as the window system delivers a drop from
-// a file manager; whether the window took them (as a copy).
-bool Drop(const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(DropPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1->windowHandle(), &enter);
-    if (!enter.isAccepted()) {
-        QDragLeaveEvent leave;
-        QCoreApplication::sendEvent(Form1->windowHandle(), &leave);
-        return false;
-    }
-    QDropEvent drop(DropPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1->windowHandle(), &drop);
-    EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the file manager keeps its file";
-    return drop.isAccepted();
-}
-
-QUrl FileUrl(const std::string& path)
-{
-    return QUrl::fromLocalFile(QString::fromStdString(path));
-}
-
-bool WaitUntilFilesDone()
-{
-    return QTest::qWaitFor([] { return !Form1->OpeningFiles(); }, 10000);
 }
 
 class FilesFromOutside : public ProgramTest {
@@ -114,7 +77,7 @@ TEST_F(FilesFromOutside, DroppedFilesOpenInTurnWithoutTheOpenDialog)
     ASSERT_EQ(files.Runs().size(), runsBefore + 2);
     EXPECT_EQ(files.Runs()[runsBefore].dialog, &Form1->SaveDialog1);
     EXPECT_EQ(files.Runs()[runsBefore + 1].dialog, &Form1->SaveDialog2);
-    EXPECT_EQ(Form1->OpenDialog2.FileName(), Q(dir / "b.CODED"));
+    EXPECT_EQ(Form1->OpenDialog2.FileName(), FilePath::FromNative(dir / "b.CODED"));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt", "b-back.txt", "b.CODED", "c.txt", "folder"}));
     EXPECT_TRUE(ReadBytes(dir / "b-back.txt") == plain);
     EXPECT_EQ(Result(), "Готово");
@@ -181,7 +144,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
     const QString here = QDir::currentPath();
     using Action = CommandLine::Action;
     const struct {
-        QStringList arguments;
+        QList<QByteArray> arguments;
         Action action;
         QStringList files;
     } cases[] = {
@@ -203,7 +166,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const CommandLine command = ParseCommandLine(c.arguments);
         EXPECT_EQ(command.action, c.action);
-        EXPECT_EQ(command.files, c.files);
+        EXPECT_EQ(command.files, PathsOf(c.files));
         EXPECT_EQ(command.text.isEmpty(), c.action == Action::Start);
     }
     EXPECT_EQ(ParseCommandLine({"ulmavex", "--version"}).text, "Ulmavex 1.0\n");
@@ -216,7 +179,7 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
 TEST_F(FilesFromOutside, FilesNamedOnTheCommandLineOpenOnceTheEventLoopRuns)
 {
     WriteBytes(dir / "x.txt", "named");
-    const CommandLine command = ParseCommandLine({"ulmavex", Q(dir / "x.txt")});
+    const CommandLine command = ParseCommandLine({"ulmavex", QByteArray::fromStdString(dir / "x.txt")});
     ASSERT_EQ(command.action, CommandLine::Action::Start);
     files.Choose(Q(dir / "x.coded"));
     AnswerPassword("pw");
@@ -225,7 +188,7 @@ TEST_F(FilesFromOutside, FilesNamedOnTheCommandLineOpenOnceTheEventLoopRuns)
     ASSERT_TRUE(WaitUntilFilesDone());
 
     EXPECT_EQ(asked, std::vector<QString>{"Form2"});
-    EXPECT_EQ(Form1->OpenDialog1.FileName(), Q(dir / "x.txt"));
+    EXPECT_EQ(Form1->OpenDialog1.FileName(), FilePath::FromNative(dir / "x.txt"));
     EXPECT_EQ(Result(), "Готово");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x.coded", "x.txt"}));
 }
@@ -237,12 +200,12 @@ TEST_F(FilesFromOutside, TheSaveDialogOpensInTheFolderOfTheFileFromOutside)
     std::filesystem::create_directory(dir / "inbox");
     WriteBytes(dir / "letter.txt", "dear");
     Encrypt(dir / "letter.txt", dir / "inbox/letter.coded", "pw");
-    RememberFolder(QDir::tempPath());
+    RememberFolder(FilePath::FromText(QDir::tempPath()));
     const std::size_t runsBefore = files.Runs().size();
 
     files.Choose(Q(dir / "inbox/letter-back.txt"));
     AnswerPassword("pw");
-    Form1->OpenFiles(ParseCommandLine({"ulmavex", Q(dir / "inbox/letter.coded")}).files);
+    Form1->OpenFiles(ParseCommandLine({"ulmavex", QByteArray::fromStdString(dir / "inbox/letter.coded")}).files);
     ASSERT_TRUE(WaitUntilFilesDone());
 
     ASSERT_EQ(files.Runs().size(), runsBefore + 1);

@@ -92,8 +92,8 @@ TEST_F(ProgramTest, CancellingReadsAndWritesNothing)
 TEST_F(ProgramTest, HandOffWithoutAnAcceptedPasswordDoesNothing)
 {
     WriteBytes(dir / "a.txt", "x");
-    Form1->OpenDialog1.SetFileName(Q(dir / "a.txt"));
-    Form1->OpenDialog2.SetFileName(Q(dir / "a.txt"));
+    Form1->OpenDialog1.SetFileName(FilePath::FromNative(dir / "a.txt"));
+    Form1->OpenDialog2.SetFileName(FilePath::FromNative(dir / "a.txt"));
     PasswordAccepted = false;
     KeyState = 0.125;
     Form1->CheckBox1Click();

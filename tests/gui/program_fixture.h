@@ -9,12 +9,17 @@
 #include "test_files.h"
 
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // The three windows as the program creates them, with scripted message boxes
@@ -115,3 +120,43 @@ protected:
         return needed <= contents.width();
     }
 };
+
+// Where the pointer is for a drop: over a button, which takes no drops
+// itself, so the drop goes to the window around it.
+inline QPoint DropPoint()
+{
+    return Form1->BitBtn2->mapTo(Form1, QPoint(10, 10));
+}
+
+// Drags `urls` in and drops them, as the window system delivers a drop from
+// a file manager; whether the window took them (as a copy).
+inline bool Drop(const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(DropPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1->windowHandle(), &enter);
+    if (!enter.isAccepted()) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(Form1->windowHandle(), &leave);
+        return false;
+    }
+    QDropEvent drop(DropPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form1->windowHandle(), &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction) << "the file manager keeps its file";
+    return drop.isAccepted();
+}
+
+// The file: URL of a path given as bytes, as file managers write it: every
+// byte but plain letters, digits, "-._~" and "/" percent-encoded.
+inline QUrl FileUrl(const std::string& path)
+{
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
+// Waits until the files handed in from outside are done with.
+inline bool WaitUntilFilesDone()
+{
+    return QTest::qWaitFor([] { return !Form1->OpeningFiles(); }, 10000);
+}

@@ -15,6 +15,9 @@
 //     ... code under test ...
 //     EXPECT_EQ(files.Runs()[0].dialog, &form.OpenDialog1);
 //
+// A choice is a path as the dialog shows it, which FileDialog::Execute takes
+// back to bytes; Shown(path) is how a dialog shows a path held as bytes.
+//
 // A choice is the dialog's final answer. To go through the question a save
 // dialog asks before replacing a file, as the real dialog does:
 //
@@ -53,6 +56,45 @@
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+
+// Bytes that are not printable ASCII as \xHH, so that look-alike names differ.
+inline void PrintTo(const FilePath& path, std::ostream* out)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    *out << '"';
+    for (char c : path.Bytes()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\')
+            *out << c;
+        else
+            *out << "\\x" << Hex[byte >> 4] << Hex[byte & 0xF];
+    }
+    *out << '"';
+}
+
+// The path of `bytes`, as a file dialog shows it.
+inline QString Shown(const std::string& bytes)
+{
+    return FilePath::FromNative(bytes).Shown();
+}
+
+// The paths these texts name, as typed (their UTF-8).
+inline QList<FilePath> PathsOf(const QStringList& texts)
+{
+    QList<FilePath> paths;
+    for (const QString& text : texts)
+        paths << FilePath::FromText(text);
+    return paths;
+}
+
+// The paths as a file dialog shows them.
+inline QStringList Shown(const QList<FilePath>& paths)
+{
+    QStringList shown;
+    for (const FilePath& path : paths)
+        shown << path.Shown();
+    return shown;
 }
 
 inline void PrintTo(const QPoint& point, std::ostream* out)
@@ -167,8 +209,9 @@ private:
 struct FileDialogRun {
     const FileDialog* dialog; // which dialog ran
     QString title;            // its title, for readable failures
-    QString fileName;         // the file name it held when it was run
+    QString fileName;         // the file name it held when it was run, as shown
     QString startFolder;      // where it would have opened for a bare name
+    FilePath offered;         // the path it opened on (FileDialog::OfferedPath)
 };
 
 // Answers file dialogs from a queue: a list of chosen paths, or a cancel.
@@ -198,10 +241,11 @@ public:
 
     std::optional<QStringList> Run(const FileDialog& dialog) override
     {
-        QString shownName = dialog.FileName();
+        QString shownName = dialog.FileName().Shown();
         for (;;) {
             std::optional<QStringList> answer = Showing(dialog, shownName);
-            if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save || MayReplace(answer->front()))
+            if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save ||
+                MayReplace(answer->front(), dialog.OfferedPath()))
                 return answer;
             shownName = answer->front();
         }
@@ -211,7 +255,7 @@ private:
     // One showing of the dialog, holding `shownName`.
     std::optional<QStringList> Showing(const FileDialog& dialog, const QString& shownName)
     {
-        runs_.push_back({&dialog, dialog.Title(), shownName, StartFolder()});
+        runs_.push_back({&dialog, dialog.Title(), shownName, StartFolder().Shown(), dialog.OfferedPath()});
         if (answers_.empty()) {
             ADD_FAILURE() << "file dialog \"" << DialogLabel(dialog).toStdString()
                           << "\" run with no scripted answer left";

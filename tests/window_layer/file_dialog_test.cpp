@@ -135,7 +135,7 @@ TEST_F(FileDialogTest, OpensOnItsFileNameEvenInAMissingFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         FileDialog dialog(FileDialogKind::Open, "OpenDialog1", "Зашифровать файл");
-        dialog.SetFileName(c.fileName);
+        dialog.SetFileName(FilePath::FromText(c.fileName));
         FileDialogWidget qtDialog(dialog);
         EXPECT_EQ(QDir(qtDialog.directory()).canonicalPath(), QDir(c.folder).canonicalPath());
         ASSERT_NE(NameBox(&qtDialog), nullptr);
@@ -164,9 +164,9 @@ TEST_F(FileDialogTest, ABareNameOpensWhereTheLastDialogWasLeft)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.remembered + " " + c.fileName).toStdString());
-        RememberFolder(c.remembered);
+        RememberFolder(FilePath::FromText(c.remembered));
         FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
-        dialog.SetFileName(c.fileName);
+        dialog.SetFileName(FilePath::FromText(c.fileName));
         FileDialogWidget qtDialog(dialog);
         EXPECT_EQ(QDir(qtDialog.directory()).canonicalPath(), c.opensIn);
         EXPECT_EQ(NameBox(&qtDialog)->text(), c.fileName);
@@ -174,14 +174,14 @@ TEST_F(FileDialogTest, ABareNameOpensWhereTheLastDialogWasLeft)
 
     // A real run left in another folder, even cancelled, moves the start
     // there, as it moves Qt's own last folder.
-    RememberFolder(inbox);
+    RememberFolder(FilePath::FromText(inbox));
     FileDialog dialog(FileDialogKind::Open, "OpenDialog2", "Расшифровать файл");
     WhenModalOpens([&](QWidget* widget) {
         static_cast<QFileDialog*>(widget)->setDirectory(other);
         QTest::keyClick(widget, Qt::Key_Escape);
     });
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(QDir(StartFolder()).canonicalPath(), other);
+    EXPECT_EQ(QDir(StartFolder().Shown()).canonicalPath(), other);
 }
 
 TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
@@ -189,19 +189,19 @@ TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
     ScriptedFileDialogs runner;
     FileDialogRunnerOverride useRunner(runner);
     FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
-    dialog.SetFileName("/data/start.coded");
+    dialog.SetFileName(FilePath("/data/start.coded"));
 
     runner.Choose("/data/first.coded");
     runner.Cancel();
     runner.Choose("/data/second.coded");
 
     EXPECT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), "/data/first.coded");
+    EXPECT_EQ(dialog.FileName(), FilePath("/data/first.coded"));
     EXPECT_FALSE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), "/data/first.coded");
-    EXPECT_EQ(dialog.Files(), QStringList{"/data/first.coded"});
+    EXPECT_EQ(dialog.FileName(), FilePath("/data/first.coded"));
+    EXPECT_EQ(dialog.Files(), PathsOf({"/data/first.coded"}));
     EXPECT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), "/data/second.coded");
+    EXPECT_EQ(dialog.FileName(), FilePath("/data/second.coded"));
 
     ASSERT_EQ(runner.Runs().size(), 3u);
     const QString heldAtRun[] = {"/data/start.coded", "/data/first.coded", "/data/first.coded"};
@@ -214,13 +214,13 @@ TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
 TEST_F(FileDialogTest, RealRunReturnsTypedNameAndOpensOnItNextTime)
 {
     FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
-    dialog.SetFileName(Path("start.coded"));
+    dialog.SetFileName(FilePath::FromText(Path("start.coded")));
 
     // A typed name without extension gets the default one.
     WhenModalOpens([](QWidget* qtDialog) { TypeAndEnter(qtDialog, "secret"); });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.FileName(), Path("secret.coded"));
-    EXPECT_EQ(dialog.Files(), QStringList{Path("secret.coded")});
+    EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("secret.coded")));
+    EXPECT_EQ(dialog.Files(), PathsOf({Path("secret.coded")}));
 
     // The next run opens on that name; cancelling it changes nothing.
     QStringList offered;
@@ -233,7 +233,7 @@ TEST_F(FileDialogTest, RealRunReturnsTypedNameAndOpensOnItNextTime)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(objectName, "SaveDialog1");
     EXPECT_EQ(offered, QStringList{Path("secret.coded")});
-    EXPECT_EQ(dialog.FileName(), Path("secret.coded"));
+    EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("secret.coded")));
 }
 
 TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
@@ -258,7 +258,7 @@ TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
         if (c.answer != MessageAnswer::Ok)
             boxes.Answer(c.answer);
         FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
-        dialog.SetFileName(Path("start.coded"));
+        dialog.SetFileName(FilePath::FromText(Path("start.coded")));
         bool openAfterNo = false;
         QString nameAfterNo;
         WhenModalOpens([&](QWidget* qtDialog) {
@@ -274,9 +274,9 @@ TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
         if (c.result.isEmpty()) {
             EXPECT_TRUE(openAfterNo);
             EXPECT_EQ(nameAfterNo, c.typed);
-            EXPECT_EQ(dialog.FileName(), Path("start.coded"));
+            EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("start.coded")));
         } else {
-            EXPECT_EQ(dialog.Files(), c.result);
+            EXPECT_EQ(dialog.Files(), PathsOf(c.result));
         }
         const std::vector<ShownBox> asked = c.answer == MessageAnswer::Ok
                                                 ? std::vector<ShownBox>{}
@@ -292,10 +292,10 @@ TEST_F(FileDialogTest, OnlySaveDialogsAskBeforeReplacing)
     MessageBoxesOverride useBoxes(boxes);
     for (FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::OpenSeveral}) {
         FileDialog dialog(kind, "OpenDialog", "Открыть", {AllFiles});
-        dialog.SetFileName(Path("start.txt"));
+        dialog.SetFileName(FilePath::FromText(Path("start.txt")));
         WhenModalOpens([](QWidget* qtDialog) { TypeAndEnter(qtDialog, "old.txt"); });
         ASSERT_TRUE(dialog.Execute());
-        EXPECT_EQ(dialog.Files(), QStringList{Path("old.txt")});
+        EXPECT_EQ(dialog.Files(), PathsOf({Path("old.txt")}));
     }
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -320,7 +320,7 @@ TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FileDialog dialog = c.dialog;
-        dialog.SetFileName(Path("start"));
+        dialog.SetFileName(FilePath::FromText(Path("start")));
         QString folder;
         QString nameBox = "not read";
         bool openAfterSecondEnter = false;
@@ -338,7 +338,7 @@ TEST_F(FileDialogTest, TypedFolderIsOpenedAndLeavesTheNameBox)
         EXPECT_EQ(QDir(folder).canonicalPath(), QDir(Path("sub")).canonicalPath());
         EXPECT_EQ(nameBox, "");
         EXPECT_TRUE(openAfterSecondEnter);
-        EXPECT_EQ(dialog.Files(), QStringList{Path(c.chosen)});
+        EXPECT_EQ(dialog.Files(), PathsOf({Path(c.chosen)}));
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(FileDialogTest, FolderOpenedFromTheListKeepsTheNameInTheBox)
 {
     ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
     FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles}, "coded");
-    dialog.SetFileName(Path("report.coded"));
+    dialog.SetFileName(FilePath::FromText(Path("report.coded")));
     WhenModalOpens([&](QWidget* widget) {
         auto* qtDialog = static_cast<QFileDialog*>(widget);
         auto* list = qtDialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -361,7 +361,7 @@ TEST_F(FileDialogTest, FolderOpenedFromTheListKeepsTheNameInTheBox)
         QTest::keyClick(NameBox(qtDialog), Qt::Key_Return);
     });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_EQ(dialog.Files(), QStringList{Path("sub/report.coded")});
+    EXPECT_EQ(dialog.Files(), PathsOf({Path("sub/report.coded")}));
 }
 
 TEST_F(FileDialogTest, TypedNamesOfMissingFilesArePassedOn)
@@ -385,11 +385,11 @@ TEST_F(FileDialogTest, TypedNamesOfMissingFilesArePassedOn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FileDialog dialog = c.prototype;
-        dialog.SetFileName(Path("start.txt"));
+        dialog.SetFileName(FilePath::FromText(Path("start.txt")));
         WhenModalOpens([&c](QWidget* qtDialog) { TypeAndEnter(qtDialog, c.typed); });
         ASSERT_TRUE(dialog.Execute());
-        EXPECT_EQ(dialog.Files(), c.expected);
-        EXPECT_EQ(dialog.FileName(), c.expected.front());
+        EXPECT_EQ(dialog.Files(), PathsOf(c.expected));
+        EXPECT_EQ(dialog.FileName(), FilePath::FromText(c.expected.front()));
     }
 }
 
@@ -397,7 +397,7 @@ TEST_F(FileDialogTest, FolderAmongSeveralNamesIsOpenedNotChosen)
 {
     ASSERT_TRUE(QDir(folder_.path()).mkdir("sub"));
     FileDialog dialog(FileDialogKind::OpenSeveral, "OpenDialog3", "Удалить файлы", {AllFiles});
-    dialog.SetFileName(Path("start.txt"));
+    dialog.SetFileName(FilePath::FromText(Path("start.txt")));
 
     QString folderAfterFirstEnter;
     WhenModalOpens([&](QWidget* widget) {
@@ -409,7 +409,7 @@ TEST_F(FileDialogTest, FolderAmongSeveralNamesIsOpenedNotChosen)
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(QDir(folderAfterFirstEnter).canonicalPath(), QDir(Path("sub")).canonicalPath());
-    EXPECT_EQ(dialog.Files(), (QStringList{Path("sub/a"), Path("sub/b")}));
+    EXPECT_EQ(dialog.Files(), PathsOf(QStringList{Path("sub/a"), Path("sub/b")}));
 }
 
 TEST(FileDialogSeam, ReplacementIsUsedUntilRemoved)
@@ -459,13 +459,13 @@ TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
             return;
         }
         FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
-        dialog.SetFileName(work.filePath("start"));
+        dialog.SetFileName(FilePath::FromText(work.filePath("start")));
         WhenModalOpens([](QWidget* qtDialog) {
             TypeAndEnter(qtDialog, "sub");
             TypeAndEnter(qtDialog, "x");
         });
         ASSERT_TRUE(dialog.Execute());
-        EXPECT_EQ(dialog.FileName(), work.filePath("sub/x"));
+        EXPECT_EQ(dialog.FileName(), FilePath::FromText(work.filePath("sub/x")));
         return;
     }
 

@@ -59,12 +59,12 @@ TEST(ScriptedFileDialogs, AnswersAndRecordsEachRun)
     runner.Choose(QStringList{"/a", "/b"});
     runner.Cancel();
 
-    save.SetFileName("kept");
+    save.SetFileName(FilePath("kept"));
     ASSERT_TRUE(open.Execute());
-    EXPECT_EQ(open.Files(), (QStringList{"/a", "/b"}));
-    EXPECT_EQ(open.FileName(), "/a");
+    EXPECT_EQ(open.Files(), PathsOf({"/a", "/b"}));
+    EXPECT_EQ(open.FileName(), FilePath("/a"));
     EXPECT_FALSE(save.Execute());
-    EXPECT_EQ(save.FileName(), "kept");
+    EXPECT_EQ(save.FileName(), FilePath("kept"));
 
     ASSERT_EQ(runner.Runs().size(), 2u);
     EXPECT_EQ(runner.Runs()[0].dialog, &open);
@@ -115,10 +115,10 @@ TEST(ScriptedFileDialogs, AsksBeforeReplacingOnlyWhenTold)
         for (MessageAnswer answer : c.answers)
             boxes.Answer(answer);
         FileDialog dialog(c.kind, "Dialog", "");
-        dialog.SetFileName("start");
+        dialog.SetFileName(FilePath("start"));
 
         EXPECT_EQ(dialog.Execute(), c.result.has_value());
-        EXPECT_EQ(dialog.FileName(), c.result.value_or("start"));
+        EXPECT_EQ(dialog.FileName(), FilePath::FromText(c.result.value_or("start")));
         QStringList shownNames;
         for (const FileDialogRun& run : runner.Runs())
             shownNames << run.fileName;
