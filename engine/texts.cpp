@@ -72,7 +72,7 @@ std::string ConfirmWipe(std::string_view path)
 
 std::string AmbiguousName(std::string_view path)
 {
-    return Join({"Ошибка!\rИмя ", FileNameOf(path), " неоднозначно: так выглядят имена нескольких файлов в папке.\r",
+    return Join({"Ошибка!\rИмя ", ShownName(path), " неоднозначно: так выглядят имена нескольких файлов в папке.\r",
         "Переименуйте их, чтобы имена различались."});
 }
 
