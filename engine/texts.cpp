@@ -19,6 +19,13 @@ std::string Join(std::initializer_list<std::string_view> parts)
         text += part;
     return text;
 }
+
+// The shape of the error boxes about one file: "Ошибка!", then "Файл <name>"
+// and what happened to it, then what to do about it.
+std::string FileError(std::string_view path, std::string_view happened, std::string_view advice)
+{
+    return Join({"Ошибка!\rФайл ", ShownName(path), happened, "\r", advice});
+}
 } // namespace
 
 std::string FileNameOf(std::string_view path)
@@ -49,20 +56,20 @@ std::string WipingStatus(std::string_view path, std::int64_t bytes)
 
 std::string CannotOpenForReading(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " не открывается для чтения.\r",
-        "Убедитесь, что он существует и не используется другими приложениями."});
+    return FileError(
+        path, " не открывается для чтения.", "Убедитесь, что он существует и не используется другими приложениями.");
 }
 
 std::string CannotOpenForWriting(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " не открывается для записи.\r",
-        "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+    return FileError(path, " не открывается для записи.",
+        "Убедитесь, что он не защищен от записи и не используется другими приложениями.");
 }
 
 std::string CannotWipe(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " невозможно удалить.\r",
-        "Убедитесь, что он не защищен от записи и не используется другими приложениями."});
+    return FileError(
+        path, " невозможно удалить.", "Убедитесь, что он не защищен от записи и не используется другими приложениями.");
 }
 
 std::string ConfirmWipe(std::string_view path)
@@ -78,72 +85,68 @@ std::string AmbiguousName(std::string_view path)
 
 std::string ReadFailed(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " не удалось прочитать полностью.\r",
-        "Убедитесь, что он доступен и не изменяется другими приложениями."});
+    return FileError(
+        path, " не удалось прочитать полностью.", "Убедитесь, что он доступен и не изменяется другими приложениями.");
 }
 
 std::string WriteFailed(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " не удалось записать полностью.\r",
-        "Убедитесь, что на диске достаточно свободного места."});
+    return FileError(path, " не удалось записать полностью.", "Убедитесь, что на диске достаточно свободного места.");
 }
 
 std::string DestinationIsSource(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " нельзя записать поверх исходного файла.\r",
-        "Выберите другое имя или другую папку."});
+    return FileError(path, " нельзя записать поверх исходного файла.", "Выберите другое имя или другую папку.");
 }
 
 std::string DamagedContainer(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " поврежден.\r", "Имя зашифрованного файла не удается прочитать."});
+    return FileError(path, " поврежден.", "Имя зашифрованного файла не удается прочитать.");
 }
 
 std::string NameTooLong(std::string_view path)
 {
-    return Join(
-        {"Ошибка!\rФайл ", ShownName(path), " не удается создать.\r", "Имя файла слишком длинное для этой папки."});
+    return FileError(path, " не удается создать.", "Имя файла слишком длинное для этой папки.");
 }
 
 std::string WriteIoError(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " не удалось записать.\r", "Ошибка ввода-вывода: проверьте диск."});
+    return FileError(path, " не удалось записать.", "Ошибка ввода-вывода: проверьте диск.");
 }
 
 std::string SourceChanged(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " изменился во время шифрования и не удален.\r",
-        "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."});
+    return FileError(path, " изменился во время шифрования и не удален.",
+        "Зашифрованный файл сохранен; зашифруйте новую версию еще раз.");
 }
 
 std::string IsSymbolicLink(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " является символической ссылкой.\r",
-        "Ни ссылка, ни файл, на который она указывает, не изменены."});
+    return FileError(
+        path, " является символической ссылкой.", "Ни ссылка, ни файл, на который она указывает, не изменены.");
 }
 
 std::string HasOtherNames(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " имеет другие имена (жесткие ссылки).\r",
-        "Перезапись уничтожила бы его и под ними, поэтому он не изменен."});
+    return FileError(path, " имеет другие имена (жесткие ссылки).",
+        "Перезапись уничтожила бы его и под ними, поэтому он не изменен.");
 }
 
 std::string ReplacedDuringWipe(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " был переименован или заменен во время удаления.\r",
-        "Он перезаписан, но не удален."});
+    return FileError(path, " был переименован или заменен во время удаления.", "Он перезаписан, но не удален.");
 }
 
 std::string GainedOtherNames(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " перезаписан, но не удален:\r",
-        "во время удаления у него появилось другое имя (жесткая ссылка)."});
+    return FileError(
+        path, " перезаписан, но не удален:", "во время удаления у него появилось другое имя (жесткая ссылка).");
 }
 
 std::string AppearedMeanwhile(std::string_view path)
 {
-    return Join({"Ошибка!\rФайл ", ShownName(path), " появился в папке во время работы и оставлен без изменений.\r",
-        "Результат не сохранен; выберите другое имя."});
+    return FileError(path, " появился в папке во время работы и оставлен без изменений.",
+        "Результат не сохранен; выберите другое имя.");
 }
 
 std::string WipeStopped(std::string_view path)
