@@ -35,7 +35,7 @@ TForm2::TForm2(QWidget* mainWindow)
 
 void TForm2::FormShow()
 {
-    MaskEdit2->clear();
+    MaskEdit2->Forget();
     PasswordDialog::FormShow();
     Button1->setEnabled(false);
 }

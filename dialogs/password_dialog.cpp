@@ -3,6 +3,7 @@
 #include "form_style.h"
 #include "message_box.h"
 #include "password_edit.h"
+#include "secure_zero.h"
 #include "shared_state.h"
 #include "window_frame.h"
 
@@ -58,6 +59,12 @@ void PasswordDialog::setVisible(bool visible)
     if (visible && !isVisible())
         move(PlaceByMainWindow());
     QDialog::setVisible(visible);
+    // Hidden by the program (Продолжить, Отменить, the close button), not
+    // minimised by the window system: what was typed is not needed again.
+    if (!visible) {
+        for (PasswordEdit* edit : findChildren<PasswordEdit*>())
+            edit->Forget();
+    }
 }
 
 QPushButton* PasswordDialog::MakeButton(QWidget* parent, const QString& text, int left, int top)
@@ -84,7 +91,7 @@ void PasswordDialog::showEvent(QShowEvent* event)
 
 void PasswordDialog::FormShow()
 {
-    MaskEdit1->clear();
+    MaskEdit1->Forget();
     PasswordAccepted = false;
     MaskEdit1->setFocus();
 }
@@ -108,12 +115,15 @@ void PasswordDialog::CheckBox1Click()
 void PasswordDialog::Button1Click()
 {
     RunReportingExceptions([this] {
-        Password = MaskEdit1->PasswordBytes();
+        MaskEdit1->CopyPasswordTo(Password);
         PasswordAccepted = true;
         hide();
         if (HandOff)
             HandOff();
     });
+    // The hand-off has folded the password into the key and run the whole
+    // operation: nothing reads it any more.
+    SecureClear(Password);
     close();
 }
 

@@ -2,11 +2,14 @@
 
 #include "cp1251.h"
 #include "keystream.h"
+#include "secure_zero.h"
 
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QValidator>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -15,8 +18,10 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
-        for (char32_t c : input.toUcs4()) {
-            if (!IsCp1251Character(c))
+        // Unit by unit, making no copy of the text: a surrogate, half of a
+        // character beyond the BMP, is never a windows-1251 character.
+        for (QChar c : std::as_const(input)) {
+            if (!IsCp1251Character(c.unicode()))
                 return Invalid;
         }
         return Acceptable;
@@ -46,6 +51,7 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QLineEdit(parent)
     setMaxLength(MaxPasswordLength);
     setEchoMode(QLineEdit::Password);
     connect(this, &QLineEdit::inputRejected, this, &PasswordEdit::ExplainRefusal);
+    Forget();
 }
 
 void PasswordEdit::SetMasked(bool masked)
@@ -53,12 +59,52 @@ void PasswordEdit::SetMasked(bool masked)
     setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-std::string PasswordEdit::PasswordBytes() const
+void PasswordEdit::CopyPasswordTo(std::string& bytes) const
 {
-    auto bytes = Utf8ToCp1251(text().toStdString());
-    if (!bytes)
-        throw std::runtime_error("the password holds a character windows-1251 cannot hold");
-    return *bytes;
+    const QString typed = text();
+    SecureClear(bytes);
+    // Room for the whole password first: growing the string on the way
+    // would leave partial copies in freed memory.
+    bytes.reserve(static_cast<std::size_t>(typed.size()));
+    for (QChar c : typed) {
+        const auto byte = Cp1251ByteOf(c.unicode());
+        if (!byte) {
+            SecureClear(bytes);
+            throw std::runtime_error("the password holds a character windows-1251 cannot hold");
+        }
+        bytes += static_cast<char>(*byte);
+    }
+}
+
+void PasswordEdit::Forget()
+{
+    // text() and displayText() share the buffers the edit box keeps: the text
+    // itself and the text laid out on the screen, which Qt may keep as a copy
+    // of its own while the characters are shown. Zeroing them through these
+    // handles reaches those buffers, which emptying the box would free with
+    // the characters still in them.
+    const QString kept[] = {text(), displayText()};
+    for (const QString& shared : kept)
+        SecureZero(const_cast<QChar*>(shared.constData()), static_cast<std::size_t>(shared.size()) * sizeof(QChar));
+    {
+        // The undo history keeps every typed or removed character in an
+        // entry of its own, and emptying the box only marks the entries as
+        // unused. Edits of zero characters overwrite them: as many entries
+        // as typing the longest password, removing it and typing it again
+        // make. Nobody is told about these edits.
+        const QSignalBlocker quiet(this);
+        const QString zeros(MaxPasswordLength, QChar(0));
+        setText(QString());
+        insert(zeros);
+        selectAll();
+        insert(zeros);
+    }
+    // setText, unlike clear(), records no undo steps and drops the ones there
+    // are. The empty text it sets already has room for the longest password,
+    // so typing never moves the text and leaves no partial copy behind.
+    QString room;
+    room.reserve(MaxPasswordLength);
+    setText(room);
 }
 
 QString PasswordEdit::RefusedCharacterHint()

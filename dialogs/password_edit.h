@@ -12,8 +12,13 @@ public:
 
     void SetMasked(bool masked);
 
-    // The text as windows-1251 bytes.
-    std::string PasswordBytes() const;
+    // Puts the text's windows-1251 bytes into `bytes`, in place of what it
+    // held, without a copy anywhere else.
+    void CopyPasswordTo(std::string& bytes) const;
+
+    // Overwrites every copy of the text the edit box keeps and empties it,
+    // leaving no undo steps that hold the characters.
+    void Forget();
 
     static QString RefusedCharacterHint();
     static QString TooLongHint();

@@ -6,6 +6,7 @@
 #include "keystream.h"
 #include "keystream_check.h"
 #include "main_window_ops.h"
+#include "secure_zero.h"
 #include "shared_state.h"
 #include "texts.h"
 #include "wipe.h"
@@ -16,7 +17,16 @@
 
 namespace {
 
-using Buffer = std::unique_ptr<unsigned char[]>;
+// The run's buffer holds deciphered bytes (the stored password, the name,
+// the plaintext of a decryption) and is zeroed before it is freed.
+struct ZeroAndDelete {
+    void operator()(unsigned char* buffer) const
+    {
+        SecureZero(buffer, static_cast<std::size_t>(BlockSize));
+        delete[] buffer;
+    }
+};
+using Buffer = std::unique_ptr<unsigned char[], ZeroAndDelete>;
 
 constexpr std::size_t FieldSize = 4;
 
@@ -71,11 +81,13 @@ bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* bu
 
 struct Field {
     enum Outcome { Read, Invalid, ReadError } outcome;
-    std::string bytes;
+    // The deciphered bytes, in the buffer: valid until the buffer's next use.
+    std::string_view bytes;
 };
 
-// Reads one length field and deciphers the bytes it counts. Invalid when the
-// file ends inside the field or its length is outside 0..BlockSize.
+// Reads one length field and deciphers the bytes it counts into the buffer,
+// where they stay rather than in a copy that would outlive the run. Invalid
+// when the file ends inside the field or its length is outside 0..BlockSize.
 Field ReadField(File& in, unsigned char* buffer)
 {
     unsigned char field[FieldSize];
@@ -90,7 +102,7 @@ Field ReadField(File& in, unsigned char* buffer)
     if (n != length)
         return {n < 0 ? Field::ReadError : Field::Invalid, {}};
     XorKeyStream(buffer, static_cast<std::size_t>(length));
-    return {Field::Read, std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length))};
+    return {Field::Read, {reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length)}};
 }
 
 // Creates the destination beside the chosen path; reports and returns nothing

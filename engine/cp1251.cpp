@@ -172,6 +172,11 @@ bool IsCp1251Character(char32_t c)
     return ByteOf(c).has_value();
 }
 
+std::optional<unsigned char> Cp1251ByteOf(char32_t c)
+{
+    return ByteOf(c);
+}
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8)
 {
     std::string out;

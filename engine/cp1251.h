@@ -11,6 +11,9 @@
 // Whether one Unicode character has a windows-1251 byte.
 bool IsCp1251Character(char32_t c);
 
+// The windows-1251 byte of one Unicode character; nothing when it has none.
+std::optional<unsigned char> Cp1251ByteOf(char32_t c);
+
 // The windows-1251 bytes of a UTF-8 text; nothing when the text is not valid
 // UTF-8 or holds a character windows-1251 has no byte for.
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8);

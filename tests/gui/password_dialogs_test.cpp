@@ -4,8 +4,11 @@
 
 #include <QStyle>
 #include <QToolTip>
+#include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -110,7 +113,9 @@ TEST_F(ProgramTest, PasswordsHoldOnlyWindows1251Characters)
     Type(Form3->MaskEdit1, "日");
     EXPECT_EQ(Form3->MaskEdit1->text(), "Ёж-№1") << "the character was refused";
     EXPECT_EQ(QToolTip::text(), PasswordEdit::RefusedCharacterHint()) << "and the user is told";
-    EXPECT_EQ(Form3->MaskEdit1->PasswordBytes(), "\xA8\xE6-\xB9\x31");
+    std::string bytes = "what the string held before";
+    Form3->MaskEdit1->CopyPasswordTo(bytes);
+    EXPECT_EQ(bytes, "\xA8\xE6-\xB9\x31");
 
     Form3->MaskEdit1->setText(QString(MaxPasswordLength, 'a'));
     Type(Form3->MaskEdit1, "b");
@@ -142,6 +147,59 @@ TEST_F(ProgramTest, ErrorInsideTheHandOffIsReportedAndTheDialogCloses)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].kind, BoxKind::Error);
     EXPECT_TRUE(boxes.Shown()[0].text.contains("disk vanished"));
+}
+
+// However a dialog closes, nothing typed stays in it, not even as a step to
+// undo, and the password leaves Password once the hand-off has used it.
+TEST_F(ProgramTest, ClosingAPasswordDialogLeavesNothingTypedBehind)
+{
+    enum class Way { Continue, Cancel, CloseButton };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"Продолжить", Way::Continue}, {"Отменить", Way::Cancel}, {"close button", Way::CloseButton}};
+    for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
+        const QList<PasswordEdit*> edits = dialog->findChildren<PasswordEdit*>();
+        ASSERT_EQ(edits.size(), dialog == Form2 ? 2 : 1);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(dialog->objectName().toStdString() + ", " + way.name);
+            std::optional<std::string> passwordInHandOff;
+            bool editsEmptyInHandOff = false;
+            dialog->HandOff = [&] {
+                passwordInHandOff = Password;
+                editsEmptyInHandOff = std::ranges::all_of(edits, [](PasswordEdit* e) { return e->text().isEmpty(); });
+            };
+            WhenModalOpens([&](QWidget*) {
+                // Shown characters, where undo gives back what was typed.
+                dialog->CheckBox1->setChecked(true);
+                dialog->CheckBox1Click();
+                for (PasswordEdit* edit : edits)
+                    Type(edit, "Ёж-secret");
+                switch (way.way) {
+                case Way::Continue: QTest::mouseClick(dialog->Button1, Qt::LeftButton); break;
+                case Way::Cancel: QTest::mouseClick(dialog->Button2, Qt::LeftButton); break;
+                case Way::CloseButton: dialog->windowHandle()->close(); break;
+                }
+            });
+            dialog->exec();
+            EXPECT_FALSE(dialog->isVisible());
+            for (PasswordEdit* edit : edits) {
+                EXPECT_TRUE(edit->text().isEmpty());
+                EXPECT_FALSE(edit->isUndoAvailable());
+                edit->undo();
+                EXPECT_TRUE(edit->text().isEmpty()) << "undo brought back " << edit->text().toStdString();
+            }
+            EXPECT_EQ(Password, "");
+            if (way.way == Way::Continue) {
+                EXPECT_EQ(passwordInHandOff, "\xA8\xE6-secret");
+                EXPECT_TRUE(editsEmptyInHandOff);
+            } else {
+                EXPECT_EQ(passwordInHandOff, std::nullopt);
+            }
+            dialog->CheckBox1->setChecked(false);
+            dialog->CheckBox1Click();
+        }
+    }
 }
 
 TEST_F(ProgramTest, DialogsMatchTheirLayout)

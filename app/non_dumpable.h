@@ -1,0 +1,8 @@
+#pragma once
+
+// Keeps the process's memory, which holds passwords and decrypted contents
+// while the program runs, out of core dumps and away from debuggers and other
+// programs of the same user (/proc/PID/mem, ptrace), as password managers do:
+// the process is marked not dumpable and its core file size limit is 0.
+// False, with errno set, when either step failed.
+bool MakeProcessNonDumpable();
