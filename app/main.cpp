@@ -1,6 +1,7 @@
 // Ulmavex: protects single files with a password.
 #include "Unit1.h"
 #include "command_line.h"
+#include "file_size_signal.h"
 #include "non_dumpable.h"
 #include "program.h"
 
@@ -32,6 +33,8 @@ bool AnsweredWithoutWindow(const CommandLine& command)
 
 int main(int argc, char** argv)
 {
+    if (!IgnoreFileSizeSignal())
+        std::perror("ulmavex: cannot ignore SIGXFSZ");
     if (!MakeProcessNonDumpable())
         std::perror("ulmavex: cannot keep memory out of core dumps");
     if (AnsweredWithoutWindow(ParseCommandLine(ArgumentsOf(argc, argv))))

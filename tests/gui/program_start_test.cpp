@@ -1,11 +1,13 @@
 // The built program, started as a user would start it: from its first moment
-// its memory is kept out of core dumps and away from other programs.
+// its memory is kept out of core dumps and away from other programs, and a
+// file size limit cannot kill it.
 #include "test_files.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
 #include <fstream>
 #include <grp.h>
 #include <sstream>
@@ -38,6 +40,17 @@ std::string CoreLimits(qint64 pid)
         }
     }
     return "?";
+}
+
+// Whether the process ignores `signal`, from the SigIgn mask in
+// /proc/PID/status.
+bool Ignores(qint64 pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigIgn:"))
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 // Who owns /proc/PID/status: the process's own user while it is dumpable,
@@ -89,6 +102,9 @@ TEST(ProgramStart, TheProcessIsNotDumpableAndWritesNoCoreFile)
     if (tester.rlim_max != 0) {
         EXPECT_EQ(CoreLimits(pid), "0 0");
     }
+    // Set before the process stops being dumpable: a write past the file
+    // size limit fails instead of killing the program mid-run.
+    EXPECT_TRUE(Ignores(pid, SIGXFSZ));
 
     program.kill();
     program.waitForFinished();
