@@ -261,8 +261,9 @@ void Decrypt(
 
 void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
 {
-    if (Password.size() > static_cast<std::size_t>(BlockSize)) {
-        window.ShowError(Texts::PasswordTooLong(BlockSize));
+    // The dialogs take no more; anything longer came from elsewhere.
+    if (Password.size() > static_cast<std::size_t>(MaxPasswordLength)) {
+        window.ShowError(Texts::PasswordTooLong(MaxPasswordLength));
         return;
     }
     // The x87 must compute the keystream exactly, or the "container" would

@@ -154,10 +154,12 @@ std::string WipeStopped(std::string_view path)
     return Join({"Удаление файла ", ShownName(path), " остановлено.\r", "Файл перезаписан частично и не удален."});
 }
 
-std::string PasswordTooLong(std::int64_t maximumBytes)
+std::string PasswordTooLong(int maximumCharacters)
 {
-    return Join(
-        {"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ", std::to_string(maximumBytes), " байт."});
+    // The same limit, in the same words, as the password fields' own hint:
+    // each character of a password is one windows-1251 byte.
+    return Join({"Ошибка!\rПароль слишком длинный.\rПароль не может быть длиннее ", std::to_string(maximumCharacters),
+        " символов."});
 }
 
 } // namespace Texts

@@ -45,7 +45,7 @@ std::string ReplacedDuringWipe(std::string_view path);
 std::string GainedOtherNames(std::string_view path);
 std::string WipeStopped(std::string_view path);
 
-std::string PasswordTooLong(std::int64_t maximumBytes);
+std::string PasswordTooLong(int maximumCharacters);
 inline constexpr std::string_view GeneratorFault =
     "Ошибка!\rГенератор ключа работает на этом компьютере неверно.\rОперация отменена, файлы не изменены.";
 

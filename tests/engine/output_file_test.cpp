@@ -216,22 +216,26 @@ TEST_F(OutputFile, AReadErrorInTheHeaderIsAReadError)
     }
 }
 
-TEST_F(OutputFile, APasswordLongerThanTheBufferIsRefused)
+TEST_F(OutputFile, APasswordLongerThanTheDialogsTakeIsRefused)
 {
     WriteBytes(dir / "in.txt", "data");
     Encrypt(dir / "in.txt", dir / "c.coded");
     for (bool decrypt : {false, true}) {
         SCOPED_TRACE(decrypt);
         window = FakeMainWindow();
-        Password = std::string(static_cast<std::size_t>(BlockSize) + 1, 'p');
+        Password = std::string(static_cast<std::size_t>(MaxPasswordLength) + 1, 'p');
         FoldPassword(Password);
         DecryptMode = decrypt;
         ProcessFile(window, decrypt ? dir / "c.coded" : dir / "in.txt");
         EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, "Ошибка!\rПароль слишком длинный.\rПароль не может "
-                                                               "быть длиннее 102400 байт."}}));
+                                                               "быть длиннее 256 символов."}}));
         EXPECT_TRUE(window.saveRuns.empty());
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"c.coded", "in.txt"}));
+
+    window = FakeMainWindow();
+    Encrypt(dir / "in.txt", dir / "longest.coded", std::string(static_cast<std::size_t>(MaxPasswordLength), 'p'));
+    EXPECT_EQ(window.result, "Готово") << "the longest password the dialogs take";
 }
 
 TEST_F(OutputFile, AFileThatAppearsAtANewDestinationDuringTheRunIsKept)
