@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
+#include "accessible_widgets.h"
 #include "coded_file.h"
 #include "command_blocker.h"
 #include "form1_operations.h"
@@ -161,6 +162,8 @@ void TForm1::BuildClientArea()
     CheckBox2 = MakeCheckBox(ClientArea, "CheckBox2", QStringLiteral("CheckBox2"), {256, 56, 73, 17});
     CheckBox1->hide();
     CheckBox2->hide();
+    HideFromScreenReaders(*CheckBox1);
+    HideFromScreenReaders(*CheckBox2);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
 
@@ -178,6 +181,8 @@ void TForm1::BuildClientArea()
     Label2->setGeometry(8, 56, 85, 13);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
+    ExposeAsStatusLine(*Label1);
+    ExposeAsStatusLine(*Label2);
     ProgressBar1 = new QProgressBar(GroupBox1);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setGeometry(2, 78, 365, 17);

@@ -32,6 +32,9 @@ PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int c
     Button3->setObjectName("Button3");
     CheckBox1 = new QCheckBox(QStringLiteral("Показывать символы"), this);
     CheckBox1->setObjectName("CheckBox1");
+    // The prompt names the first box for screen readers (it has no access
+    // letter, so the buddy does nothing else).
+    Label1->setBuddy(MaskEdit1);
 
     connect(Button1, &QPushButton::clicked, this, &PasswordDialog::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &PasswordDialog::Button2Click);

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev llvm-14
