@@ -8,6 +8,7 @@
 #include "form1_operations.h"
 #include "form_style.h"
 #include "info_texts.h"
+#include "keyboard_use.h"
 #include "keystream.h"
 #include "message_box.h"
 #include "registry.h"
@@ -121,6 +122,8 @@ TForm1::TForm1()
     setFixedSize(385, MainMenu1->sizeHint().height() + 233);
     setAcceptDrops(true);
     FormCreate();
+    // The window opens with the focus on the first command.
+    BitBtn1->setFocus();
 }
 
 TForm1::~TForm1() = default;
@@ -209,6 +212,7 @@ void TForm1::BuildClientArea()
     setTabOrder(CheckBox5, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
+    PressButtonsWithEnter(*this);
 }
 
 void TForm1::FormCreate()
