@@ -15,6 +15,7 @@
 #include "settings_store.h"
 #include "shared_state.h"
 #include "texts.h"
+#include "window_frame.h"
 #include "wipe.h"
 
 #include <QApplication>
@@ -257,11 +258,18 @@ void TForm1::LoadSettings()
     Registry registry;
     const StoredSettings settings = ReadStoredSettings(registry);
     QPoint position(settings.left, settings.top);
+    bool chosenByUser = PositionStored(registry);
     // A position that shows no part of the title bar on any screen (a monitor
     // since unplugged) would leave the window out of the user's reach.
-    if (!TitleBarOnSomeScreen(position, width()))
+    if (!TitleBarOnSomeScreen(position, width())) {
         position = QPoint(DefaultLeft, DefaultTop);
+        chosenByUser = false;
+    }
     move(position);
+    // The program's own choice of place does not put the window partly off a
+    // small screen (or one with a large scale); the user's is kept as it is.
+    if (!chosenByUser)
+        KeepInsideScreen(*this);
     CheckBox3->setChecked(settings.deleteOriginal);
     CheckBox4->setChecked(settings.defaultName);
     CheckBox5->setChecked(settings.noDeleteConfirm);

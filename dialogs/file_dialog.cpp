@@ -2,6 +2,7 @@
 
 #include "form_style.h"
 #include "message_box.h"
+#include "window_frame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -192,6 +193,8 @@ FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
       save_(dialog.Kind() == FileDialogKind::Save)
 {
     ConfigureFileDialog(*this, dialog);
+    // On a small screen the whole dialog, buttons included, is in view.
+    FitInAvailableArea(*this);
 }
 
 QStringList FileDialogWidget::ChosenFiles() const

@@ -99,6 +99,38 @@ QPoint CentredTopLeft(QSize frameSize, const QRect& area)
     return {std::max(left, area.left()), std::max(top, area.top())};
 }
 
+QPoint InsideArea(QPoint topLeft, QSize frameSize, const QRect& area)
+{
+    const int left = std::min(topLeft.x(), area.left() + area.width() - frameSize.width());
+    const int top = std::min(topLeft.y(), area.top() + area.height() - frameSize.height());
+    return {std::max(left, area.left()), std::max(top, area.top())};
+}
+
+void KeepInsideScreen(QWidget& window)
+{
+    const auto keepInside = [&window] {
+        const QScreen* screen = QGuiApplication::screenAt(window.pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QSize frameSize = window.size().grownBy(FrameMargins(window, nullptr));
+        window.move(InsideArea(window.pos(), frameSize, screen->availableGeometry()));
+    };
+    keepInside();
+    PlaceAgainWhenFramed(window, keepInside);
+}
+
+void FitInAvailableArea(QWidget& window)
+{
+    const QScreen* screen = ProgramScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(FrameMargins(window, ProgramMainWindow()));
+    window.setMinimumSize(window.minimumSizeHint().boundedTo(room));
+    window.resize(window.sizeHint().boundedTo(room));
+}
+
 void PlaceAgainWhenFramed(QWidget& window, std::function<void()> place)
 {
     new PlacementWatch(window, std::move(place));
