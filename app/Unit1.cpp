@@ -5,12 +5,14 @@
 #include "accessible_widgets.h"
 #include "coded_file.h"
 #include "command_blocker.h"
+#include "dark_palette.h"
 #include "form1_operations.h"
 #include "form_style.h"
 #include "info_texts.h"
 #include "keyboard_use.h"
 #include "keystream.h"
 #include "message_box.h"
+#include "pictures.h"
 #include "registry.h"
 #include "settings_store.h"
 #include "shared_state.h"
@@ -47,16 +49,12 @@ const QString StopQuestion = QStringLiteral("Остановить выполня
 constexpr int DefaultLeft = 328;
 constexpr int DefaultTop = 132;
 
-QIcon Picture(const char* name)
-{
-    return QIcon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
-}
-
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
+    KeepIndicatorVisible(*box);
     return box;
 }
 
@@ -120,6 +118,8 @@ TForm1::TForm1()
     ApplyFormStyle(this);
     BuildMenu();
     BuildClientArea();
+    ShowPictures(*this, {{"padlock", BitBtn1, N3}, {"key", BitBtn2, N4}, {"cross", BitBtn3, N8},
+                            {"question", nullptr, N11}, {"info", nullptr, N2}});
     setFixedSize(385, MainMenu1->sizeHint().height() + 233);
     setAcceptDrops(true);
     FormCreate();

@@ -1,5 +1,6 @@
 #include "password_dialog.h"
 
+#include "dark_palette.h"
 #include "form_style.h"
 #include "keyboard_use.h"
 #include "message_box.h"
@@ -33,6 +34,7 @@ PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int c
     Button3->setObjectName("Button3");
     CheckBox1 = new QCheckBox(QStringLiteral("Показывать символы"), this);
     CheckBox1->setObjectName("CheckBox1");
+    KeepIndicatorVisible(*CheckBox1);
     // The prompt names the first box for screen readers (it has no access
     // letter, so the buddy does nothing else).
     Label1->setBuddy(MaskEdit1);

@@ -17,6 +17,8 @@ add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/accessible_widgets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyboard_use.h
   ${CMAKE_CURRENT_LIST_DIR}/keyboard_use.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dark_palette.h
+  ${CMAKE_CURRENT_LIST_DIR}/dark_palette.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interface_font.qrc
 )
 target_include_directories(ulmavex_window_layer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
