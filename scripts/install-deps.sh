@@ -11,6 +11,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev llvm-14
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl file
+  xvfb xauth openbox xdotool dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   "$@"
 )
 
