@@ -72,12 +72,10 @@ public:
     }
     int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
 
-    // Where each character is drawn would tell the widths of the characters.
+    // Where each character is drawn would tell the widths of the characters
+    // while the box shows them.
     QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
-    }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override
     {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -118,7 +119,13 @@ void KeepInsideScreen(QWidget& window)
         window.move(InsideArea(window.pos(), frameSize, screen->availableGeometry()));
     };
     keepInside();
-    PlaceAgainWhenFramed(window, keepInside);
+    // Once, for the first frame: a window the user has moved since stays
+    // where it is when it is shown again.
+    auto firstFrame = std::make_shared<bool>(true);
+    PlaceAgainWhenFramed(window, [keepInside, firstFrame] {
+        if (std::exchange(*firstFrame, false))
+            keepInside();
+    });
 }
 
 void FitInAvailableArea(QWidget& window)

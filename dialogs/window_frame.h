@@ -46,7 +46,7 @@ QPoint InsideArea(QPoint topLeft, QSize frameSize, const QRect& area);
 
 // Moves `window`, frame included, inside the available area of the screen it
 // is placed on (the primary screen when its place is on none), now with the
-// frame expected and again once the window system has framed it.
+// frame expected and again once the window system has first framed it.
 void KeepInsideScreen(QWidget& window);
 
 // Makes `window` no larger than the available area of the program's screen,

@@ -173,6 +173,9 @@ TEST_F(ScreenReaderTest, NothingTypedIntoAPasswordFieldIsSentInTheClear)
             EXPECT_EQ(edit->textInterface()->text(0, edit->textInterface()->characterCount()), "********");
             EXPECT_EQ(edit->text(QAccessible::Value), "********");
             EXPECT_EQ(edit->textInterface()->cursorPosition(), 8);
+            // Nor where the characters are drawn, which would tell their widths.
+            EXPECT_TRUE(edit->textInterface()->characterRect(1).isEmpty());
+            EXPECT_EQ(edit->textInterface()->offsetAtPoint(field.edit->mapToGlobal(QPoint(20, 10))), -1);
             QTest::keyClick(field.edit, Qt::Key_Backspace);
             QTest::keyClick(field.edit, Qt::Key_Home);
             QTest::keyClick(field.edit, Qt::Key_End, Qt::ShiftModifier);
