@@ -18,7 +18,7 @@ TForm2::TForm2(QWidget* mainWindow)
     // No text on screen names the second box; the prompt covers both.
     MaskEdit2->setAccessibleName(QStringLiteral("Пароль ещё раз"));
     SetLabelledBy(*MaskEdit2, *Label1);
-    // Screen readers list a window's parts in the order of its children:
+    // Screen readers list a window's controls in the order of its children:
     // the second box goes right after the first, where it is on screen.
     MaskEdit2->stackUnder(Button1);
 

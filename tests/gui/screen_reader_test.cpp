@@ -1,5 +1,5 @@
 // What a screen reader learns about the windows through Qt's accessibility
-// interfaces: roles, names, relations, the order of the parts, and the
+// interfaces: roles, names, relations, the order of the controls, and the
 // events, read the way the platform's accessibility reads them.
 #include "accessibility_events.h"
 #include "program_fixture.h"
@@ -79,7 +79,7 @@ TEST_F(ScreenReaderTest, HandOffCheckBoxesAreNeitherInTheTreeNorInTheFocusChain)
         EXPECT_EQ(handOff->focusPolicy(), Qt::NoFocus);
         EXPECT_FALSE(Interface(handOff)->state().focusable);
     }
-    // The parts the hand-offs leave stay in their place.
+    // The other children keep their order.
     QAccessibleInterface* client = Interface(Form1->ClientArea);
     ASSERT_EQ(client->childCount(), 5);
     EXPECT_EQ(client->child(0)->object(), static_cast<QObject*>(Form1->GroupBox1));
