@@ -2,17 +2,22 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
+#include "accessible_widgets.h"
 #include "coded_file.h"
 #include "command_blocker.h"
+#include "dark_palette.h"
 #include "form1_operations.h"
 #include "form_style.h"
 #include "info_texts.h"
+#include "keyboard_use.h"
 #include "keystream.h"
 #include "message_box.h"
+#include "pictures.h"
 #include "registry.h"
 #include "settings_store.h"
 #include "shared_state.h"
 #include "texts.h"
+#include "window_frame.h"
 #include "wipe.h"
 
 #include <QApplication>
@@ -43,16 +48,12 @@ const QString StopQuestion = QStringLiteral("Остановить выполня
 constexpr int DefaultLeft = 328;
 constexpr int DefaultTop = 132;
 
-QIcon Picture(const char* name)
-{
-    return QIcon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
-}
-
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry)
 {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
+    KeepIndicatorVisible(*box);
     return box;
 }
 
@@ -116,9 +117,13 @@ TForm1::TForm1()
     ApplyFormStyle(this);
     BuildMenu();
     BuildClientArea();
+    ShowPictures(*this, {{"padlock", BitBtn1, N3}, {"key", BitBtn2, N4}, {"cross", BitBtn3, N8},
+                            {"question", nullptr, N11}, {"info", nullptr, N2}});
     setFixedSize(385, MainMenu1->sizeHint().height() + 233);
     setAcceptDrops(true);
     FormCreate();
+    // The window opens with the focus on the first command.
+    BitBtn1->setFocus();
 }
 
 TForm1::~TForm1() = default;
@@ -160,6 +165,8 @@ void TForm1::BuildClientArea()
     CheckBox2 = MakeCheckBox(ClientArea, "CheckBox2", QStringLiteral("CheckBox2"), {256, 56, 73, 17});
     CheckBox1->hide();
     CheckBox2->hide();
+    HideFromScreenReaders(*CheckBox1);
+    HideFromScreenReaders(*CheckBox2);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
     connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
 
@@ -177,6 +184,8 @@ void TForm1::BuildClientArea()
     Label2->setGeometry(8, 56, 85, 13);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
+    ExposeAsStatusLine(*Label1);
+    ExposeAsStatusLine(*Label2);
     ProgressBar1 = new QProgressBar(GroupBox1);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setGeometry(2, 78, 365, 17);
@@ -203,6 +212,7 @@ void TForm1::BuildClientArea()
     setTabOrder(CheckBox5, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
+    PressButtonsWithEnter(*this);
 }
 
 void TForm1::FormCreate()
@@ -247,11 +257,18 @@ void TForm1::LoadSettings()
     Registry registry;
     const StoredSettings settings = ReadStoredSettings(registry);
     QPoint position(settings.left, settings.top);
+    bool chosenByUser = PositionStored(registry);
     // A position that shows no part of the title bar on any screen (a monitor
     // since unplugged) would leave the window out of the user's reach.
-    if (!TitleBarOnSomeScreen(position, width()))
+    if (!TitleBarOnSomeScreen(position, width())) {
         position = QPoint(DefaultLeft, DefaultTop);
+        chosenByUser = false;
+    }
     move(position);
+    // The program's own choice of place does not put the window partly off a
+    // small screen (or one with a large scale); the user's is kept as it is.
+    if (!chosenByUser)
+        KeepInsideScreen(*this);
     CheckBox3->setChecked(settings.deleteOriginal);
     CheckBox4->setChecked(settings.defaultName);
     CheckBox5->setChecked(settings.noDeleteConfirm);

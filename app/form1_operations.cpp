@@ -49,6 +49,9 @@ void ShowFitted(QLabel& label, const QString& text)
         shortened.append(line);
         line = metrics.elidedText(line, Qt::ElideMiddle, width);
     }
+    // A screen reader reads the whole of a shortened text (the status line's
+    // accessible name; without one, its name is the text shown).
+    label.setAccessibleName(shortened.isEmpty() ? QString() : text);
     label.setText(lines.join(QLatin1Char('\n')));
     // A tooltip would take markup in a name for rich text: it is given as
     // text, escaped, which also lets a very long name wrap.

@@ -57,7 +57,8 @@ private:
 // Shows `text` in the label, shortening in the middle, with "…", every line
 // that is wider than the label; the shortened lines can then be read whole
 // in the label's tooltip (as text, never markup), which is empty when
-// everything fits. The middle
+// everything fits, and a screen reader gets the whole text as the label's
+// accessible name (empty when everything fits). The middle
 // of a status line is in the file name, so the words before the name and
 // the name's extension stay in sight.
 void ShowFitted(QLabel& label, const QString& text);

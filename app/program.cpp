@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "keyboard_use.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@ void CreateForms()
     QIcon icon(QStringLiteral(":/pictures/ulmavex-48.png"));
     icon.addFile(QStringLiteral(":/pictures/ulmavex-256.png"));
     QApplication::setWindowIcon(icon);
+    ShowFocusFromFirstKey();
 
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);

@@ -19,13 +19,18 @@ bool OpenProgramKey(Registry& registry)
     return registry.OpenOrCreateKey(SoftwareKey) && registry.OpenOrCreateKey(ProgramKey);
 }
 
-int ReadNumber(const Registry& registry, QStringView name, int fallback)
+std::optional<int> ReadNumber(const Registry& registry, QStringView name)
 {
     const std::optional<QString> text = registry.ReadString(OptionsKey, name);
     if (!text)
-        return fallback;
+        return std::nullopt;
     const QByteArray utf8 = text->toUtf8();
-    return RegistryTextToInt(std::string_view(utf8.constData(), utf8.size())).value_or(fallback);
+    return RegistryTextToInt(std::string_view(utf8.constData(), utf8.size()));
+}
+
+int ReadNumber(const Registry& registry, QStringView name, int fallback)
+{
+    return ReadNumber(registry, name).value_or(fallback);
 }
 
 bool ReadFlag(const Registry& registry, QStringView name)
@@ -57,6 +62,11 @@ StoredSettings ReadStoredSettings(Registry& registry)
     settings.defaultName = ReadFlag(registry, u"defname");
     settings.noDeleteConfirm = ReadFlag(registry, u"delask");
     return settings;
+}
+
+bool PositionStored(const Registry& registry)
+{
+    return ReadNumber(registry, u"left") && ReadNumber(registry, u"top");
 }
 
 bool WriteStoredSettings(Registry& registry, const StoredSettings& settings)

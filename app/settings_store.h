@@ -20,6 +20,11 @@ struct StoredSettings {
 // the default; a flag is set when its number is not 0.
 StoredSettings ReadStoredSettings(Registry& registry);
 
+// Whether both edges of the main window are stored as numbers; when not (the
+// first start, or an edge lost), the position read is the program's choice,
+// not the user's.
+bool PositionStored(const Registry& registry);
+
 // Writes all five values, creating the keys as needed: the edges as decimal
 // text, the flags as "1" or "0". False when the registry could not be
 // written; it never throws.

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "accessible_widgets.h"
 #include "password_edit.h"
 
 #include <QCheckBox>
@@ -14,6 +15,12 @@ TForm2::TForm2(QWidget* mainWindow)
     setObjectName("Form2");
     MaskEdit2 = new PasswordEdit(this);
     MaskEdit2->setObjectName("MaskEdit2");
+    // No text on screen names the second box; the prompt covers both.
+    MaskEdit2->setAccessibleName(QStringLiteral("Пароль ещё раз"));
+    SetLabelledBy(*MaskEdit2, *Label1);
+    // Screen readers list a window's controls in the order of its children:
+    // the second box goes right after the first, where it is on screen.
+    MaskEdit2->stackUnder(Button1);
 
     PlaceLabel(16, 8, 13);
     MaskEdit1->setGeometry(16, 32, 267, 21);

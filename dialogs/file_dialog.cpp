@@ -3,6 +3,7 @@
 #include "form_style.h"
 #include "message_box.h"
 #include "texts.h"
+#include "window_frame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -229,6 +230,8 @@ FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
       offered_(dialog.OfferedPath())
 {
     ConfigureFileDialog(*this, dialog);
+    // On a small screen the whole dialog, buttons included, is in view.
+    FitInAvailableArea(*this);
 }
 
 QStringList FileDialogWidget::ChosenFiles() const

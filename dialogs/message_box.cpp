@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "accessible_widgets.h"
+#include "box_text.h"
 #include "form_style.h"
 #include "window_frame.h"
 
@@ -81,6 +83,8 @@ public:
         // The box is measured in the program's font even when it comes up
         // before any window.
         InstallInterfaceFont();
+        // A screen reader reads an alert's text as soon as the box opens.
+        ExposeAsAlert(*this, ScreenText(text));
         setWindowTitle(caption);
         setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -101,21 +105,11 @@ public:
             textRow->addWidget(iconLabel, 0, Qt::AlignTop);
         }
 
-        auto* textLabel = new QLabel(this);
-        textLabel->setObjectName(QStringLiteral("text"));
-        textLabel->setTextFormat(Qt::PlainText);
-        textLabel->setText(ScreenText(text));
-        textLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         // The box grows with its text; only lines wider than most of the
         // area are wrapped.
-        const int widest = area_.width() * 5 / 8;
-        if (textLabel->sizeHint().width() > widest) {
-            textLabel->setWordWrap(true);
-            textLabel->setFixedSize(widest, textLabel->heightForWidth(widest));
-        } else {
-            textLabel->setFixedSize(textLabel->sizeHint());
-        }
-        textRow->addWidget(textLabel, 1, Qt::AlignTop);
+        auto* boxText = new BoxText(ScreenText(text), area_.width() * 5 / 8, this);
+        boxText->setObjectName(QStringLiteral("text"));
+        textRow->addWidget(boxText, 1, Qt::AlignTop);
 
         auto* buttonRow = new QHBoxLayout;
         buttonRow->addStretch(1);
@@ -148,7 +142,7 @@ public:
         const QMargins frame = FrameMargins(*this, FrameReference());
         const int excess = height() + frame.top() + frame.bottom() - area_.height();
         if (excess > 0) {
-            ScrollText(textRow, textLabel, excess);
+            ScrollText(textRow, boxText, excess);
             adjustSize();
         }
 
@@ -181,8 +175,8 @@ protected:
                     return;
                 }
             }
-            // The focus stays on a button, so the keys that move through a
-            // text scroll it from there.
+            // With the focus on a button, the keys that move through a text
+            // scroll it from there (in the text itself they move the caret).
             if (scroll_ && ScrollByKey(event->key()))
                 return;
         }
@@ -205,7 +199,7 @@ private:
         return QApplication::activeWindow();
     }
 
-    void ScrollText(QHBoxLayout* textRow, QLabel* textLabel, int excess)
+    void ScrollText(QHBoxLayout* textRow, BoxText* boxText, int excess)
     {
         scroll_ = new QScrollArea(this);
         scroll_->setObjectName(QStringLiteral("textScroll"));
@@ -214,13 +208,18 @@ private:
         scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll_->setFocusPolicy(Qt::NoFocus);
         scroll_->viewport()->setAutoFillBackground(false);
-        const QSize textSize = textLabel->size();
-        delete textRow->replaceWidget(textLabel, scroll_, Qt::FindDirectChildrenOnly);
+        const QSize textSize = boxText->size();
+        delete textRow->replaceWidget(boxText, scroll_, Qt::FindDirectChildrenOnly);
         textRow->setAlignment(scroll_, Qt::AlignTop);
-        // The label keeps its size, and with it its lines and paragraphs.
-        scroll_->setWidget(textLabel);
+        // The text keeps its size, and with it its lines and paragraphs.
+        scroll_->setWidget(boxText);
         scroll_->setFixedSize(
             textSize.width() + scroll_->verticalScrollBar()->sizeHint().width(), Shortened(textSize.height(), excess));
+        // The pane follows the caret as the arrows move it through the text.
+        connect(boxText, &QTextEdit::cursorPositionChanged, this, [this, boxText] {
+            const QRect caret = boxText->cursorRect();
+            scroll_->ensureVisible(caret.center().x(), caret.center().y(), 0, caret.height());
+        });
     }
 
     // A text pane of `height` made `excess` pixels shorter, yet not below a

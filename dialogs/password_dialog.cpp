@@ -1,6 +1,8 @@
 #include "password_dialog.h"
 
+#include "dark_palette.h"
 #include "form_style.h"
+#include "keyboard_use.h"
 #include "message_box.h"
 #include "password_edit.h"
 #include "secure_zero.h"
@@ -33,6 +35,11 @@ PasswordDialog::PasswordDialog(QWidget* mainWindow, const QString& prompt, int c
     Button3->setObjectName("Button3");
     CheckBox1 = new QCheckBox(QStringLiteral("Показывать символы"), this);
     CheckBox1->setObjectName("CheckBox1");
+    KeepIndicatorVisible(*CheckBox1);
+    // The prompt names the first box for screen readers (it has no access
+    // letter, so the buddy does nothing else).
+    Label1->setBuddy(MaskEdit1);
+    PressButtonsWithEnter(*this);
 
     connect(Button1, &QPushButton::clicked, this, &PasswordDialog::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &PasswordDialog::Button2Click);
@@ -98,7 +105,8 @@ void PasswordDialog::FormShow()
 
 void PasswordDialog::keyPressEvent(QKeyEvent* event)
 {
-    // The dialog has neither a default nor a cancel button.
+    // The dialog has neither a default nor a cancel button. (Enter on a
+    // button that has the focus presses it before it gets here.)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:

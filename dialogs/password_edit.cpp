@@ -1,5 +1,6 @@
 #include "password_edit.h"
 
+#include "accessible_password.h"
 #include "cp1251.h"
 #include "keystream.h"
 #include "secure_zero.h"
@@ -51,6 +52,7 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QLineEdit(parent)
     setMaxLength(MaxPasswordLength);
     setEchoMode(QLineEdit::Password);
     connect(this, &QLineEdit::inputRejected, this, &PasswordEdit::ExplainRefusal);
+    ExposeAsPasswordBox(*this);
     Forget();
 }
 

@@ -5,6 +5,8 @@
 // An edit box for a password: masks with "*" unless told to show the
 // characters, accepts only characters that windows-1251 can hold, up to
 // MaxPasswordLength of them, and tells the user when a key was refused.
+// Screen readers get a "*" for each character, shown or not
+// (accessible_password.h).
 class PasswordEdit : public QLineEdit {
     Q_OBJECT
 public:

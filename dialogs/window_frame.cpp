@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -97,6 +98,44 @@ QPoint CentredTopLeft(QSize frameSize, const QRect& area)
     const int left = area.left() + (area.width() - frameSize.width()) / 2;
     const int top = area.top() + (area.height() - frameSize.height()) / 2;
     return {std::max(left, area.left()), std::max(top, area.top())};
+}
+
+QPoint InsideArea(QPoint topLeft, QSize frameSize, const QRect& area)
+{
+    const int left = std::min(topLeft.x(), area.left() + area.width() - frameSize.width());
+    const int top = std::min(topLeft.y(), area.top() + area.height() - frameSize.height());
+    return {std::max(left, area.left()), std::max(top, area.top())};
+}
+
+void KeepInsideScreen(QWidget& window)
+{
+    const auto keepInside = [&window] {
+        const QScreen* screen = QGuiApplication::screenAt(window.pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QSize frameSize = window.size().grownBy(FrameMargins(window, nullptr));
+        window.move(InsideArea(window.pos(), frameSize, screen->availableGeometry()));
+    };
+    keepInside();
+    // Once, for the first frame: a window the user has moved since stays
+    // where it is when it is shown again.
+    auto firstFrame = std::make_shared<bool>(true);
+    PlaceAgainWhenFramed(window, [keepInside, firstFrame] {
+        if (std::exchange(*firstFrame, false))
+            keepInside();
+    });
+}
+
+void FitInAvailableArea(QWidget& window)
+{
+    const QScreen* screen = ProgramScreen();
+    if (!screen)
+        return;
+    const QSize room = screen->availableGeometry().size().shrunkBy(FrameMargins(window, ProgramMainWindow()));
+    window.setMinimumSize(window.minimumSizeHint().boundedTo(room));
+    window.resize(window.sizeHint().boundedTo(room));
 }
 
 void PlaceAgainWhenFramed(QWidget& window, std::function<void()> place)

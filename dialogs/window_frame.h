@@ -39,6 +39,21 @@ QMargins FrameMargins(const QWidget& window, const QWidget* reference);
 // so that the title bar can be reached.
 QPoint CentredTopLeft(QSize frameSize, const QRect& area);
 
+// The top-left corner nearest to `topLeft` at which a frame of `frameSize`
+// lies inside `area`. When the frame is larger than the area, its top-left
+// corner goes to the area's, so that the title bar can be reached.
+QPoint InsideArea(QPoint topLeft, QSize frameSize, const QRect& area);
+
+// Moves `window`, frame included, inside the available area of the screen it
+// is placed on (the primary screen when its place is on none), now with the
+// frame expected and again once the window system has first framed it.
+void KeepInsideScreen(QWidget& window);
+
+// Makes `window` no larger than the available area of the program's screen,
+// frame included, before it is first shown: its size is its size hint, cut
+// down to that area where it is larger, and it may be made that small.
+void FitInAvailableArea(QWidget& window);
+
 // Each time `window` is shown, calls `place` once the window system has
 // framed it: for windows placed before they appear, whose frame was then
 // only estimated, so that the real one is used. A window that had its frame

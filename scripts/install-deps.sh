@@ -6,11 +6,12 @@ set -euo pipefail
 
 packages=(
   g++ make cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   clang libclang-rt-14-dev llvm-14
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl file
+  xvfb xauth openbox xdotool dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   "$@"
 )
 

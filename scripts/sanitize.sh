@@ -4,7 +4,9 @@
 # tests there. The "large" tests (gigabytes of data) and the "long" ones
 # (10^8 generator steps per password) are left out: under the sanitizers each
 # takes minutes, longer than all the others together. So are the "install"
-# ones, which check the installed data files, the same in both builds.
+# ones, which check the installed data files, the same in both builds, and
+# "atspi", which drives the real program on Xvfb by the clock (the GUI tests
+# run the same accessibility code here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,4 +24,4 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$flags -O1 -g1" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build build-asan -j"$(nproc)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'large|long|install'
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'large|long|install|atspi'

@@ -6,12 +6,14 @@
 #   main-window-x2.png    the main window at QT_SCALE_FACTOR=2;
 #   stop-question.png     Escape during a long encryption asks to stop;
 #   stopped.png           ... and the run, stopped, leaves «Остановлено».
+#   main-window-dark.png  the main window with its «Файл» menu open on a dark
+#                         desktop (qt6ct's "darker" palette, Fusion style).
 # Usage: scripts/screenshots.sh [output folder] (default docs/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
 mkdir -p "$out"
-bash scripts/install-deps.sh xvfb xauth imagemagick openbox xdotool
+bash scripts/install-deps.sh xvfb xauth imagemagick openbox xdotool qt6ct
 bash scripts/build.sh
 
 work=$(mktemp -d)
@@ -59,12 +61,30 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   openbox & sleep 1
   QT_SCALE_FACTOR=2 build/app/ulmavex & app=$!
   sleep 3
-  # The first-start position is fixed in logical pixels and leaves a window
-  # twice the size partly off a small screen: move it into view.
+  # At twice the scale the default place would run off the screen; the
+  # program moves the window inside it: take the window where it is.
   win=$(xdotool search --sync --name "^Ulmavex 1.0$" | head -1)
-  xdotool windowmove "$win" 20 20
-  sleep 1
-  import -window root -crop 820x640+0+0 "$OUT/main-window-x2.png"
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  import -window root -crop "820x640+$((X > 20 ? X - 20 : 0))+$((Y > 40 ? Y - 40 : 0))" "$OUT/main-window-x2.png"
   kill $app; wait $app || true
 ' 2>/dev/null
-echo "written to $out: main-window.png password-dialog.png stop-question.png stopped.png main-window-x2.png"
+
+# A dark desktop: the qt6ct platform theme with its "darker" palette.
+mkdir -p "$work/config3/qt6ct"
+printf '%s\n' '[Appearance]' 'custom_palette=true' \
+  'color_scheme_path=/usr/share/qt6ct/colors/darker.conf' 'style=Fusion' > "$work/config3/qt6ct/qt6ct.conf"
+XDG_CONFIG_HOME="$work/config3" QT_QPA_PLATFORMTHEME=qt6ct OUT="$(realpath "$out")" \
+xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
+  openbox & sleep 1
+  build/app/ulmavex & app=$!
+  sleep 2
+  xdotool search --sync --name "^Ulmavex 1.0$" >/dev/null
+  # One option ticked, to show both kinds of square, then the menu.
+  xdotool key Shift+Tab Shift+Tab Shift+Tab space
+  xdotool key F10
+  sleep 1
+  import -window root -crop 420x320+318+100 "$OUT/main-window-dark.png"
+  kill $app; wait $app || true
+' 2>/dev/null
+echo "written to $out: main-window.png password-dialog.png stop-question.png stopped.png main-window-x2.png" \
+  "main-window-dark.png"

@@ -53,6 +53,26 @@ TEST_F(ProgramTest, MenuTitlesHaveAccessKeys)
     }
 }
 
+// Qt matches an access letter in the keyboard layout that is active: with a
+// Latin layout, the keys that carry Ф and С give A and C, and Alt with them
+// opens nothing. F10 (or Alt alone) and the arrows reach every command in any
+// layout, which is why the README gives that way.
+TEST_F(ProgramTest, WithALatinLayoutTheAccessLettersOpenNoMenu)
+{
+    const struct {
+        Qt::Key key;
+        const char* text;
+    } latinKeys[] = {{Qt::Key_A, "a"}, {Qt::Key_C, "c"}, {Qt::Key_F, "f"}};
+    for (const auto& latin : latinKeys) {
+        SCOPED_TRACE(latin.text);
+        QTest::sendKeyEvent(QTest::Click, Form1, latin.key, QString::fromLatin1(latin.text), Qt::AltModifier);
+        EXPECT_FALSE(Form1->N1->isVisible() || Form1->N9->isVisible());
+    }
+    QTest::keyClick(Form1->BitBtn1, Qt::Key_F10);
+    EXPECT_TRUE(Form1->N1->isVisible());
+    QTest::keyClick(Form1->N1, Qt::Key_Escape);
+}
+
 TEST_F(ProgramTest, AltAloneMovesToTheMenuBar)
 {
     Form1->BitBtn1->setFocus();

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -36,7 +35,7 @@ void ExpectBuiltInFamilyEverywhere()
     EXPECT_EQ(QFontInfo(fileDialog.font()).family(), BuiltInFamily) << "file dialog";
     QString boxFamily;
     WhenModalOpens([&boxFamily](QWidget* box) {
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("text")))
+        if (auto* text = box->findChild<QWidget*>(QStringLiteral("text")))
             boxFamily = QFontInfo(text->font()).family();
         box->close();
     });

@@ -16,6 +16,9 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,20 @@ QImage StandardIcon(QStyle::StandardPixmap which)
     return style->standardIcon(which).pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Whether all of the document is in one character format, as plain text is;
+// markup taken as markup would leave bold runs, links and the like.
+bool OneCharacterFormat(const QTextDocument& document)
+{
+    QList<QTextCharFormat> formats;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!formats.contains(fragment.fragment().charFormat()))
+                formats.append(fragment.fragment().charFormat());
+        }
+    }
+    return formats.size() <= 1;
+}
+
 // What a shown box looks like, taken while it is open.
 struct BoxLook {
     QString caption;
@@ -91,9 +108,9 @@ BoxLook Look(QWidget* box)
     look.modal = box->isModal() && box->windowModality() == Qt::ApplicationModal;
     if (auto* icon = box->findChild<QLabel*>(QStringLiteral("icon")))
         look.icon = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    if (auto* text = box->findChild<QLabel*>(QStringLiteral("text"))) {
-        look.text = text->text();
-        look.textFormat = text->textFormat();
+    if (auto* text = box->findChild<QTextEdit*>(QStringLiteral("text"))) {
+        look.text = text->toPlainText();
+        look.textFormat = OneCharacterFormat(*text->document()) ? Qt::PlainText : Qt::RichText;
         look.textSize = text->size();
     }
     look.textScrolls = box->findChild<QScrollArea*>() != nullptr;

@@ -1,0 +1,220 @@
+// What a screen reader learns about the windows through Qt's accessibility
+// interfaces: roles, names, relations, the order of the controls, and the
+// events, read the way the platform's accessibility reads them.
+#include "accessibility_events.h"
+#include "program_fixture.h"
+#include "shared_state.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QProgressBar>
+
+#include <optional>
+
+namespace {
+
+QAccessibleInterface* Interface(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Every object in the tree below `root`, as a screen reader walks it.
+void CollectTree(QAccessibleInterface* root, std::vector<QObject*>& objects)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (!child)
+            continue;
+        objects.push_back(child->object());
+        CollectTree(child, objects);
+    }
+}
+
+bool InTree(QObject* root, QObject* object)
+{
+    std::vector<QObject*> objects;
+    CollectTree(Interface(root), objects);
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+std::vector<QObject*> LabelsOf(QObject* object)
+{
+    std::vector<QObject*> labels;
+    for (const auto& [label, relation] : Interface(object)->relations(QAccessible::Label))
+        labels.push_back(label->object());
+    return labels;
+}
+
+bool IsTextChange(QAccessible::Event type)
+{
+    return type == QAccessible::TextInserted || type == QAccessible::TextRemoved || type == QAccessible::TextUpdated;
+}
+
+int IndexInParent(QWidget* widget)
+{
+    return Interface(widget->parentWidget())->indexOfChild(Interface(widget));
+}
+
+// Events are recorded from before the windows are made, as a screen reader
+// that is already running sees them.
+class ScreenReaderTest : public ProgramTest {
+protected:
+    std::optional<AccessibilityEvents> events;
+
+    void BeforeStart() override { events.emplace(); }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        events.reset();
+    }
+};
+
+TEST_F(ScreenReaderTest, HandOffCheckBoxesAreNeitherInTheTreeNorInTheFocusChain)
+{
+    EXPECT_TRUE(InTree(Form1, Form1->CheckBox3));
+    EXPECT_TRUE(InTree(Form1, Form1->BitBtn3));
+    for (QCheckBox* handOff : {Form1->CheckBox1, Form1->CheckBox2}) {
+        SCOPED_TRACE(handOff->objectName().toStdString());
+        EXPECT_FALSE(InTree(Form1, handOff));
+        EXPECT_EQ(handOff->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(Interface(handOff)->state().focusable);
+    }
+    // The other children keep their order.
+    QAccessibleInterface* client = Interface(Form1->ClientArea);
+    ASSERT_EQ(client->childCount(), 5);
+    EXPECT_EQ(client->child(0)->object(), static_cast<QObject*>(Form1->GroupBox1));
+    EXPECT_EQ(client->indexOfChild(Interface(Form1->BitBtn3)), 4);
+    EXPECT_EQ(client->indexOfChild(Interface(Form1->CheckBox1)), -1);
+}
+
+TEST_F(ScreenReaderTest, StatusAndResultLinesAreStatusBarsNamedByTheirText)
+{
+    for (QLabel* line : {Form1->Label1, Form1->Label2}) {
+        SCOPED_TRACE(line->objectName().toStdString());
+        EXPECT_EQ(Interface(line)->role(), QAccessible::StatusBar);
+        // Not the title of the group box around the empty line.
+        EXPECT_EQ(Interface(line)->text(QAccessible::Name), "");
+    }
+
+    WriteBytes(dir / "a.txt", "x");
+    Encrypt(dir / "a.txt", dir / "a.coded", "pw");
+    EXPECT_EQ(Interface(Form1->Label1)->text(QAccessible::Name), "Шифрование файла a.txt\nРазмер: 0 КБ.");
+    EXPECT_EQ(Interface(Form1->Label2)->text(QAccessible::Name), "Готово");
+    EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label2, "Готово"));
+    EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label1, "Шифрование файла a.txt\nРазмер: 0 КБ."));
+
+    // The next run empties the result line when it starts and names it again
+    // at its end; each change is sent.
+    events->Clear();
+    Encrypt(dir / "a.txt", dir / "a.coded", "pw");
+    EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label2, ""));
+    EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label2, "Готово"));
+
+    // A name too long for the line is shown shortened; the reader gets it
+    // whole.
+    const std::string longName = std::string(150, 'n') + ".txt";
+    WriteBytes(dir / longName, "x");
+    events->Clear();
+    Encrypt(dir / longName, dir / "b.coded", "pw");
+    const QString whole = QStringLiteral("Шифрование файла %1\nРазмер: 0 КБ.").arg(Q(longName));
+    ASSERT_NE(Form1->Label1->text(), whole);
+    EXPECT_EQ(Interface(Form1->Label1)->text(QAccessible::Name), whole);
+    EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label1, whole));
+}
+
+TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
+{
+    const struct {
+        PasswordDialog* dialog;
+        PasswordEdit* edit;
+        QString name;
+    } fields[] = {
+        {Form2, Form2->MaskEdit1, "Введите пароль дважды, чтобы избежать ошибок:"},
+        {Form2, Form2->MaskEdit2, "Пароль ещё раз"},
+        {Form3, Form3->MaskEdit1, "Введите пароль:"},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.name.toStdString());
+        QAccessibleInterface* edit = Interface(field.edit);
+        EXPECT_EQ(edit->role(), QAccessible::EditableText);
+        EXPECT_TRUE(edit->state().passwordEdit);
+        EXPECT_TRUE(edit->state().editable);
+        EXPECT_EQ(edit->text(QAccessible::Name), field.name);
+        EXPECT_EQ(LabelsOf(field.edit), std::vector<QObject*>{field.dialog->Label1});
+        EXPECT_LT(IndexInParent(field.dialog->Label1), IndexInParent(field.edit));
+        EXPECT_LT(IndexInParent(field.edit), IndexInParent(field.dialog->Button1));
+    }
+    EXPECT_EQ(IndexInParent(Form2->MaskEdit2), IndexInParent(Form2->MaskEdit1) + 1);
+}
+
+// Typing, deleting and emptying a password box, with its characters masked
+// on screen and shown: the reader hears a "*" for every character, and no
+// event carries what was typed.
+TEST_F(ScreenReaderTest, NothingTypedIntoAPasswordFieldIsSentInTheClear)
+{
+    const QString typed = QStringLiteral("Жук9q-Ъэ");
+    const struct {
+        PasswordDialog* dialog;
+        PasswordEdit* edit;
+    } fields[] = {{Form2, Form2->MaskEdit1}, {Form2, Form2->MaskEdit2}, {Form3, Form3->MaskEdit1}};
+    for (const bool shown : {false, true}) {
+        for (const auto& field : fields) {
+            SCOPED_TRACE(field.edit->objectName().toStdString() + " of " + field.dialog->objectName().toStdString() +
+                         (shown ? ", characters shown" : ", masked"));
+            field.dialog->show();
+            if (field.dialog->CheckBox1->isChecked() != shown)
+                QTest::mouseClick(field.dialog->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
+            ASSERT_EQ(field.edit->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
+            events->Clear();
+
+            Type(field.edit, typed);
+            QAccessibleInterface* edit = Interface(field.edit);
+            ASSERT_NE(edit->textInterface(), nullptr);
+            EXPECT_EQ(edit->textInterface()->text(0, edit->textInterface()->characterCount()), "********");
+            EXPECT_EQ(edit->text(QAccessible::Value), "********");
+            EXPECT_EQ(edit->textInterface()->cursorPosition(), 8);
+            // Nor where the characters are drawn, which would tell their widths.
+            EXPECT_TRUE(edit->textInterface()->characterRect(1).isEmpty());
+            EXPECT_EQ(edit->textInterface()->offsetAtPoint(field.edit->mapToGlobal(QPoint(20, 10))), -1);
+            QTest::keyClick(field.edit, Qt::Key_Backspace);
+            QTest::keyClick(field.edit, Qt::Key_Home);
+            QTest::keyClick(field.edit, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(field.edit, Qt::Key_Delete);
+            Type(field.edit, typed);
+            field.edit->clear();
+            field.dialog->hide();
+
+            int inserted = 0;
+            for (const auto& event : events->Of(field.edit)) {
+                if (!IsTextChange(event.type))
+                    continue;
+                inserted += event.type == QAccessible::TextInserted ? 1 : 0;
+                EXPECT_EQ(event.text, QString(event.text.size(), u'*')) << "type " << event.type;
+                EXPECT_EQ(event.removed, QString(event.removed.size(), u'*')) << "type " << event.type;
+            }
+            EXPECT_GE(inserted, 2 * typed.size()) << "typing is heard, as stars";
+            for (const auto& event : events->All()) {
+                for (const QString& text : {event.text, event.removed}) {
+                    EXPECT_FALSE(text.contains(QStringLiteral("Жук")) || text.contains(QStringLiteral("9q")))
+                        << "type " << event.type;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ScreenReaderTest, PasswordDialogsOpenWithTheFocusInTheFirstField)
+{
+    for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        QWidget* focus = nullptr;
+        WhenModalOpens([&focus](QWidget* modal) {
+            focus = modal->focusWidget();
+            modal->close();
+        });
+        dialog->exec();
+        EXPECT_EQ(focus, dialog->MaskEdit1);
+    }
+}
+
+} // namespace
