@@ -113,7 +113,7 @@ TForm1::TForm1()
       operations_(std::make_unique<Form1Operations>(*this))
 {
     setObjectName("Form1");
-    setWindowTitle(QStringLiteral("Ulmavex 1.0"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
     ApplyFormStyle(this);
     BuildMenu();
     BuildClientArea();

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "message_box.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFile>
@@ -8,7 +10,7 @@
 
 namespace {
 
-const QString Version = QStringLiteral("Ulmavex 1.0\n");
+const QString Version = QString::fromLatin1(ApplicationTitle) + QLatin1Char('\n');
 
 // The help is written here rather than left to QCommandLineParser, whose
 // headings follow whatever Qt translation is installed.

@@ -87,7 +87,7 @@ const char* const ReliabilityLines[] = {
 
 // «О программе»
 const char* const AboutLines[] = {
-    "                                  Ulmavex v 1.0",
+    "                                  Ulmavex v " ULMAVEX_VERSION,
     "                        Автор: Андрей Воронцов",
     "            Автор благодарит за помощь в работе:",
     "   Марину Соколову — за терпеливое тестирование,",

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ulmavex"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setApplicationVersion(QStringLiteral(ULMAVEX_VERSION));
     // Ties the window to its menu entry (the Wayland app id), so the desktop
     // shows the entry's name and icon for it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.ulmavex.Ulmavex"));

@@ -1,4 +1,4 @@
-# Defines ulmavex_settings: the per-user registry and the information texts.
+# Defines ulmavex_settings: the per-user registry and the settings stored in it.
 add_library(ulmavex_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry.h
@@ -10,8 +10,6 @@ add_library(ulmavex_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/registry_number.h
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.h
-  ${CMAKE_CURRENT_LIST_DIR}/info_texts.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/info_texts.h
 )
 target_include_directories(ulmavex_settings PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(ulmavex_settings PUBLIC Qt6::Core)

@@ -54,8 +54,10 @@ private:
     std::optional<QRect> area_;
 };
 
-// The caption of plain boxes.
-inline constexpr const char* ApplicationTitle = "Ulmavex 1.0";
+// The program's name and version (the project's version, which the build
+// passes as ULMAVEX_VERSION): the main window's title, the caption of plain
+// boxes and what --version prints.
+inline constexpr const char* ApplicationTitle = "Ulmavex " ULMAVEX_VERSION;
 
 // The boxes the program shows: the widget boxes unless a replacement has been
 // installed with SetMessageBoxes.

@@ -24,5 +24,7 @@ add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/interface_font.qrc
 )
 target_include_directories(ulmavex_window_layer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The version is said once, in the project() call.
+target_compile_definitions(ulmavex_window_layer PUBLIC ULMAVEX_VERSION="${PROJECT_VERSION}")
 # The engine gives the texts of the boxes the file dialogs show.
 target_link_libraries(ulmavex_window_layer PUBLIC Qt6::Widgets PRIVATE ulmavex_engine)
