@@ -1,6 +1,7 @@
 #include "texts.h"
 
 #include "file_names.h"
+#include "name_rules.h"
 
 namespace Texts {
 
@@ -23,8 +24,7 @@ std::string Join(std::initializer_list<std::string_view> parts)
 
 std::string FileNameOf(std::string_view path)
 {
-    auto slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(path.substr(NameStart(path)));
 }
 
 std::string SizeInKb(std::int64_t bytes)
