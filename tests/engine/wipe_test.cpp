@@ -1,4 +1,5 @@
 #include "fake_main_window.h"
+#include "file_size_limit.h"
 #include "keystream.h"
 #include "recording_calls.h"
 #include "shared_state.h"
