@@ -100,6 +100,8 @@ public:
     // on Windows through its handle.
     std::optional<File> ReopenForOverwrite(int& error) const;
 
+    // Takes over a file that the system's layer has opened.
+    explicit File(NativeFile native) : native_(std::move(native)) {}
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
@@ -133,10 +135,7 @@ public:
     int Error() const { return error_; }
 
 private:
-    explicit File(NativeFile native) : native_(std::move(native)) {}
-    static std::optional<File> Open(NativeFile native, int access, int& error);
     bool Failed();
-    bool IsStill(const FileStatus& entry) const;
     NativeFile native_;
     int error_ = 0;
     friend class AtomicOutputFile;

@@ -205,9 +205,11 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     return IdentityOf(st);
 }
 
+namespace {
+
 // `native` holds the folder and the name; the file itself is opened here.
 // The folder is closed when the file cannot be opened.
-std::optional<File> File::Open(NativeFile native, int flags, int& error)
+std::optional<File> OpenIn(NativeFile native, int flags, int& error)
 {
     if (auto fd = OpenRegular(native.folder, native.name, flags, error)) {
         native.fd = *fd;
@@ -217,12 +219,21 @@ std::optional<File> File::Open(NativeFile native, int flags, int& error)
     return std::nullopt;
 }
 
+// Whether a directory entry names the very file `file` holds.
+bool IsStill(const File& file, const FileStatus& entry)
+{
+    const auto self = file.Status();
+    return self && !entry.IsSymbolicLink() && entry.identity == self->identity;
+}
+
+} // namespace
+
 std::optional<File> File::OpenForReading(const std::string& path, int& error)
 {
     auto folder = OpenFolderOf(path, error);
     if (!folder)
         return std::nullopt;
-    return Open({-1, folder->first, std::move(folder->second)}, O_RDONLY, error);
+    return OpenIn({-1, folder->first, std::move(folder->second)}, O_RDONLY, error);
 }
 
 std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
@@ -230,7 +241,7 @@ std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
     auto folder = OpenFolderOf(path, error);
     if (!folder)
         return std::nullopt;
-    return Open({-1, folder->first, std::move(folder->second)}, O_RDWR | O_NOFOLLOW, error);
+    return OpenIn({-1, folder->first, std::move(folder->second)}, O_RDWR | O_NOFOLLOW, error);
 }
 
 std::optional<File> File::ReopenForOverwrite(int& error) const
@@ -240,7 +251,7 @@ std::optional<File> File::ReopenForOverwrite(int& error) const
         error = errno;
         return std::nullopt;
     }
-    return Open({-1, folder, native_.name}, O_RDWR | O_NOFOLLOW, error);
+    return OpenIn({-1, folder, native_.name}, O_RDWR | O_NOFOLLOW, error);
 }
 
 File::File(File&& other) noexcept : native_(std::exchange(other.native_, {})), error_(other.error_)
@@ -288,12 +299,6 @@ std::optional<FileStatus> File::NameStatus() const
     return StatusOf(st);
 }
 
-bool File::IsStill(const FileStatus& entry) const
-{
-    const auto self = Status();
-    return self && !entry.IsSymbolicLink() && entry.identity == self->identity;
-}
-
 RemoveOutcome File::RemoveName(int& error)
 {
     const auto self = Status();
@@ -307,7 +312,7 @@ RemoveOutcome File::RemoveName(int& error)
     if (self->links > 1)
         return RemoveOutcome::OtherNames;
     const auto entry = NameStatus();
-    if (!entry || !IsStill(*entry))
+    if (!entry || !IsStill(*this, *entry))
         return RemoveOutcome::Replaced;
 
     std::string hidden;
@@ -331,7 +336,7 @@ RemoveOutcome File::RemoveName(int& error)
     // once more and removed without a race; anything else goes back.
     struct stat st;
     RemoveOutcome outcome = RemoveOutcome::Removed;
-    if (::fstatat(native_.folder, hidden.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsStill(StatusOf(st)))
+    if (::fstatat(native_.folder, hidden.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsStill(*this, StatusOf(st)))
         outcome = RemoveOutcome::Replaced;
     else if (const auto now = Status(); !now || now->links > 1)
         outcome = RemoveOutcome::OtherNames;
