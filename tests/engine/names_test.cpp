@@ -161,12 +161,13 @@ TEST(ShownName, NoNameCanRewriteWhatATextSays)
 
 TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)
 {
-    // Neighbours of the controls, and a stray byte left as it is.
+    // Neighbours of the controls, and a stray byte left as it is where the
+    // system takes it.
     const std::string kept[] = {"a\u2010b", "a\u200Db", "a\u061Bb", "a\u00A0b",
         "a\xFF"
         "b"};
     for (const auto& name : kept)
-        EXPECT_EQ(PlainStoredName(name, "/c/x.coded"), name);
+        EXPECT_EQ(PlainStoredName(name, "/c/x.coded", NameSystem::Posix), name);
 }
 
 TEST(PlainName, DroppingAControlMakesNoNewOne)
@@ -197,17 +198,19 @@ TEST(PlainName, NoHiddenCharacterAndNoOverlongNameSurvives)
         std::string stored;
         for (int n = length(random); n > 0; --n)
             stored += pieces[pick(random)];
-        const std::string offered = PlainStoredName(stored, "/c/x.coded");
-        ASSERT_LE(offered.size(), 255u) << stored;
-        for (std::size_t pos = 0; pos < offered.size();) {
-            auto c = NextUtf8Character(offered, pos);
-            if (!c) {
-                ++pos;
-                continue;
+        for (NameSystem system : {NameSystem::Posix, NameSystem::Windows}) {
+            const std::string offered = PlainStoredName(stored, "/c/x.coded", system);
+            ASSERT_LE(NameLength(offered, system), 255u) << stored;
+            for (std::size_t pos = 0; pos < offered.size();) {
+                auto c = NextUtf8Character(offered, pos);
+                if (!c) {
+                    ++pos;
+                    continue;
+                }
+                ASSERT_FALSE(*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || (*c >= 0x202A && *c <= 0x202E) ||
+                             (*c >= 0x2066 && *c <= 0x2069) || *c == 0x200E || *c == 0x200F || *c == 0x061C)
+                    << "U+" << std::hex << static_cast<unsigned>(*c) << " in " << offered;
             }
-            ASSERT_FALSE(*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || (*c >= 0x202A && *c <= 0x202E) ||
-                         (*c >= 0x2066 && *c <= 0x2069) || *c == 0x200E || *c == 0x200F || *c == 0x061C)
-                << "U+" << std::hex << static_cast<unsigned>(*c) << " in " << offered;
         }
     }
 }
@@ -230,7 +233,8 @@ TEST(PlainName, ShortensWhatTheFileSystemCannotTake)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string offered = PlainStoredName(c.stored, "/c/x.coded");
+        // The 255 bytes of Linux file systems; Windows counts UTF-16 units.
+        const std::string offered = PlainStoredName(c.stored, "/c/x.coded", NameSystem::Posix);
         EXPECT_EQ(offered, c.offered);
         EXPECT_LE(offered.size(), 255u);
     }
