@@ -112,6 +112,7 @@ TEST_F(WindowsOutput, EachFailureNamesItsCause)
             "Ошибка!\rФайл out.coded не удалось записать.\rОшибка ввода-вывода: проверьте диск."},
         {"flush I/O error", 0, 0, 1, 0, ERROR_CRC, Texts::WriteIoError(out)},
         {"the rename refused", 0, 0, 0, 1, ERROR_ACCESS_DENIED, Texts::CannotOpenForWriting(out)},
+        {"the rename refused: in use", 0, 0, 0, 1, ERROR_SHARING_VIOLATION, Texts::CannotOpenForWriting(out)},
     };
     WriteBytes(dir / "in.txt", SampleBytes(250000));
     window.deleteSource = window.noDeleteConfirm = true;
