@@ -23,11 +23,12 @@ cmake -S . -B build-win64 --toolchain cmake/x86_64-w64-mingw32.cmake \
 # One wine server for the whole stage, kept running between the programs:
 # without it each test would start its own, at a few seconds each. One that
 # already runs for this prefix serves as well. The first start creates the
-# prefix.
+# prefix and starts wine's own services, which keep the output they were
+# given open until the server ends: they get none.
 mkdir -p "$WINEPREFIX"
 wineserver -p || true
 trap 'wineserver -k' EXIT
-wine cmd /c exit
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Test discovery runs each test program under wine as it is linked.
 cmake --build build-win64 -j"$(nproc)"

@@ -178,6 +178,20 @@ TEST_F(WindowsWipe, AFileThatCannotBeOpenedForWritingIsReportedAndKept)
     }
 }
 
+TEST_F(WindowsWipe, WhatIsNoFileIsReported)
+{
+    std::filesystem::create_directory(PathOf(dir / "folder"));
+    for (const std::string& path : {dir / "missing.txt", dir / "folder", dir / "folder\\"}) {
+        SCOPED_TRACE(path);
+        window = FakeMainWindow();
+        KeyState = 0.25;
+        WipeFile(window, path);
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::CannotWipe(path)}}));
+        EXPECT_EQ(KeyState, 0.25) << "nothing drawn";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(dir / "folder")));
+}
+
 TEST_F(WindowsWipe, FailuresLeaveTheFileInPlace)
 {
     const struct {

@@ -65,4 +65,29 @@ TEST_F(WindowsX87, ARunOnANewThreadIsRightThroughItsPrecisionScope)
     EXPECT_EQ(afterRun, atStart) << "the thread's own mode comes back";
 }
 
+TEST_F(WindowsX87, AModeThatCodeInTheYieldLowersIsSetRightAgain)
+{
+    const std::string data = SampleBytes(350000);
+    WriteBytes(dir / "a.txt", data);
+    const std::string expected = ExpectedContainer("pass", "a.txt", data);
+    // Code run while the window system is served (a hook, a driver) may
+    // leave the thread's x87 at the precision Windows starts threads with.
+    int lowered = 0;
+    window.onYield = [&](int) {
+        const std::uint16_t word = WithMode(X87ControlWord(), 0x0200);
+        asm volatile("fldcw %0" : : "m"(word) : "memory");
+        ++lowered;
+    };
+    bool integerStep = true;
+    PortableStepInUse = false;
+    RunOnNewThread([&] {
+        Encrypt(dir / "a.txt", dir / "a.coded");
+        integerStep = PortableStepInUse;
+    });
+    EXPECT_EQ(lowered, 4);
+    EXPECT_EQ(window.result, "Готово");
+    EXPECT_FALSE(integerStep);
+    EXPECT_TRUE(ReadBytes(dir / "a.coded") == expected);
+}
+
 } // namespace
