@@ -167,8 +167,7 @@ class AtomicOutputFile {
 public:
     // Nothing when the destination cannot be created, or exists but is not a
     // writable regular file; `error` then says why.
-    static std::optional<AtomicOutputFile> Create(
-        const std::string& destination, std::uint32_t inputMode, int& error);
+    static std::optional<AtomicOutputFile> Create(const std::string& destination, std::uint32_t inputMode, int& error);
 
     AtomicOutputFile(AtomicOutputFile&& other) noexcept;
     AtomicOutputFile& operator=(AtomicOutputFile&&) = delete;

@@ -21,9 +21,8 @@ constexpr std::array<std::string_view, 12> DeviceDigits = {
 bool SameLetters(std::string_view a, std::string_view b)
 {
     auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-        return upper(x) == upper(y);
-    });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // Whether Windows takes the name for a device: the part before the first dot,

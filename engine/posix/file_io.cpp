@@ -627,8 +627,8 @@ bool AtomicOutputFile::Commit()
             return false;
         }
         if (native_.replacing) {
-            if (Sys().RenameAt(native_.directory, native_.temporaryName.c_str(), native_.directory,
-                    native_.name.c_str(), 0) != 0)
+            if (Sys().RenameAt(
+                    native_.directory, native_.temporaryName.c_str(), native_.directory, native_.name.c_str(), 0) != 0)
                 return Failed();
         } else if (!NameWithoutReplacing(native_)) {
             return Failed();

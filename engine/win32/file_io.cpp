@@ -79,8 +79,7 @@ FileKind KindOf(HANDLE file, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         FILE_ATTRIBUTE_TAG_INFO tag{};
-        if (::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-            IsLinkTag(tag.ReparseTag))
+        if (::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) && IsLinkTag(tag.ReparseTag))
             return FileKind::SymbolicLink;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -316,14 +315,15 @@ std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
     auto wide = SystemPath(path, error);
     if (!wide)
         return std::nullopt;
-    const HANDLE handle = Sys().Open(
-        wide->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareReadWrite, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = Sys().Open(wide->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareReadWrite,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     return Adopt(handle, std::move(*wide), true, error);
 }
 
 std::optional<File> File::ReopenForOverwrite(int& error) const
 {
-    const HANDLE handle = Sys().Reopen(HandleOf(native_.handle), GENERIC_READ | GENERIC_WRITE | DELETE, ShareReadWrite, 0);
+    const HANDLE handle =
+        Sys().Reopen(HandleOf(native_.handle), GENERIC_READ | GENERIC_WRITE | DELETE, ShareReadWrite, 0);
     return Adopt(handle, native_.path, true, error);
 }
 
@@ -487,8 +487,8 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(
             error = ERROR_ACCESS_DENIED;
             return std::nullopt;
         }
-        const HANDLE probe = ::CreateFileW(
-            path->c_str(), DELETE | FILE_WRITE_DATA, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        const HANDLE probe = ::CreateFileW(path->c_str(), DELETE | FILE_WRITE_DATA, ShareAll, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (probe == INVALID_HANDLE_VALUE) {
             error = LastError();
             return std::nullopt;

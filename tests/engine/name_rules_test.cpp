@@ -149,8 +149,8 @@ TEST(NameRules, WindowsCountsTheLengthInUtf16Units)
 TEST(NameRules, ThisBuildOffersNamesByItsOwnSystemsRules)
 {
     const std::string stored = "CON:" + Times("я", 200) + ".txt";
-    const std::string expected = ThisSystem() == NameSystem::Windows ? "CON_" + Times("я", 200) + ".txt"
-                                                                       : "CON:" + Times("я", 123) + ".txt";
+    const std::string expected =
+        ThisSystem() == NameSystem::Windows ? "CON_" + Times("я", 200) + ".txt" : "CON:" + Times("я", 123) + ".txt";
     EXPECT_EQ(PlainStoredName(stored, "x.coded"), expected);
 }
 

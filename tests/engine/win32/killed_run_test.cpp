@@ -31,8 +31,8 @@ TEST_F(WindowsCrash, AKilledRunLeavesNothingBehind)
     const HANDLE started = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
     ASSERT_NE(started, nullptr);
     const std::wstring program = ProgramFolder() + L"\\killed_run.exe";
-    std::wstring commandLine = L"\"" + program + L"\" \"" + Wide(dir / "a.coded") + L"\" \"" +
-                               Wide(dir / "plain.txt") + L"\" " + eventName;
+    std::wstring commandLine =
+        L"\"" + program + L"\" \"" + Wide(dir / "a.coded") + L"\" \"" + Wide(dir / "plain.txt") + L"\" " + eventName;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
@@ -48,8 +48,8 @@ TEST_F(WindowsCrash, AKilledRunLeavesNothingBehind)
         const auto during = dir.Names();
         ASSERT_EQ(during.size(), 3u);
         EXPECT_EQ(during[0].rfind(".ulmavex-", 0), 0u) << "a hidden temporary file while the run goes on";
-        EXPECT_EQ(std::vector<std::string>(during.begin() + 1, during.end()),
-            (std::vector<std::string>{"a.coded", "a.txt"}));
+        EXPECT_EQ(
+            std::vector<std::string>(during.begin() + 1, during.end()), (std::vector<std::string>{"a.coded", "a.txt"}));
     }
     ::TerminateProcess(child.hProcess, 9);
     EXPECT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);

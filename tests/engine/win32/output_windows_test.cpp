@@ -27,9 +27,8 @@ TEST_F(WindowsOutput, IsForcedToDiskBeforeItIsNamedThroughItsHandle)
         EXPECT_EQ(window.result, "Готово");
         // Marked for deletion at once; unmarked only to be renamed, and
         // replacing only the file that stood there from the start.
-        EXPECT_EQ(calls.NamesAndSyncs(),
-            (std::vector<std::string>{
-                "delete", "flush", "keep", replacing ? "rename new.coded replacing" : "rename new.coded", "flush"}));
+        EXPECT_EQ(calls.NamesAndSyncs(), (std::vector<std::string>{"delete", "flush", "keep",
+                                             replacing ? "rename new.coded replacing" : "rename new.coded", "flush"}));
         EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "open new"), 1);
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "new.coded"}));
         EXPECT_EQ(AttributesOf(dir / "new.coded") & FILE_ATTRIBUTE_HIDDEN, 0u) << "not hidden once named";
@@ -140,7 +139,7 @@ TEST_F(WindowsOutput, ADestinationThatCannotBeReplacedIsReportedBeforeAnyWork)
     const std::string out = dir / "out.coded";
     const struct {
         const char* name;
-        DWORD attributes;  // of the destination
+        DWORD attributes;    // of the destination
         DWORD access, share; // another program's open, when access is not 0
     } cases[] = {
         {"read-only", FILE_ATTRIBUTE_READONLY, 0, 0},
@@ -228,7 +227,8 @@ TEST_F(WindowsOutput, CyrillicNamesRoundTripInPathsBeyond260Characters)
     EXPECT_TRUE(window.boxes.empty());
     EXPECT_EQ(window.saveRuns.back().nameHeld, container) << "the default name, beside the source";
     // The stored name is windows-1251.
-    EXPECT_TRUE(ReadShared(container) == ExpectedContainer("pass", "\xCE\xF2\xF7\xB8\xF2 \xE7\xE0 \xEC\xE0\xE9.doc", data));
+    EXPECT_TRUE(
+        ReadShared(container) == ExpectedContainer("pass", "\xCE\xF2\xF7\xB8\xF2 \xE7\xE0 \xEC\xE0\xE9.doc", data));
     EXPECT_EQ(AttributesOf(source), INVALID_FILE_ATTRIBUTES) << "the source wiped";
 
     window = FakeMainWindow();

@@ -90,8 +90,8 @@ TEST_F(WindowsWipe, AFileThatGainsAnotherNameDuringTheWipeIsOverwrittenAndKept)
     auto link = [&] { EXPECT_TRUE(::CreateHardLinkW(Wide(second).c_str(), Wide(path).c_str(), nullptr)); };
     const struct {
         const char* name;
-        int atYield;      // 0: not during the passes
-        bool beforeMark;  // just before the file is marked for deletion
+        int atYield;     // 0: not during the passes
+        bool beforeMark; // just before the file is marked for deletion
     } cases[] = {
         {"during the passes", 3, false},
         {"just before the deletion", 0, true},
