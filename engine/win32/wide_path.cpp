@@ -27,17 +27,6 @@ std::optional<std::wstring> WideFrom(std::string_view utf8, int& error)
     return wide;
 }
 
-std::string Utf8From(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
 std::optional<std::wstring> SystemPath(const std::string& utf8, int& error)
 {
     auto wide = WideFrom(utf8, error);

@@ -10,8 +10,6 @@
 // The UTF-16 form of UTF-8 text; nothing, with ERROR_NO_UNICODE_TRANSLATION
 // in `error`, when the text is not valid UTF-8.
 std::optional<std::wstring> WideFrom(std::string_view utf8, int& error);
-// The UTF-8 form of UTF-16 text (an unpaired surrogate becomes U+FFFD).
-std::string Utf8From(std::wstring_view wide);
 
 // The path the Win32 file calls are given: relative parts, "." and ".."
 // resolved as the system resolves them (GetFullPathNameW), in the \\?\ form

@@ -5,6 +5,7 @@ target_sources(engine_tests PRIVATE
   win32/names_windows_test.cpp
   win32/output_windows_test.cpp
   win32/source_wipe_windows_test.cpp
+  win32/wide_path_test.cpp
   win32/wipe_windows_test.cpp
   win32/x87_thread_test.cpp
 )
