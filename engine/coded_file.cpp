@@ -12,7 +12,6 @@
 #include "wipe.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -45,18 +44,16 @@ void Fail(MainWindowOps& window, const std::string& message)
 // the real cause. `otherwise` covers everything without a text of its own.
 std::string OutputFailure(const std::string& path, int error, std::string (*otherwise)(std::string_view))
 {
-    switch (error) {
-    case ENAMETOOLONG: return Texts::NameTooLong(path);
-    case EEXIST: return Texts::AppearedMeanwhile(path);
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return Texts::WriteFailed(path);
-    case EACCES:
-    case EPERM:
-    case EROFS: return Texts::CannotOpenForWriting(path);
-    case EIO: return Texts::WriteIoError(path);
-    default: return otherwise(path);
+    switch (FailureOf(error)) {
+    case FileFailure::NameTooLong: return Texts::NameTooLong(path);
+    case FileFailure::AlreadyExists: return Texts::AppearedMeanwhile(path);
+    case FileFailure::NoSpace: return Texts::WriteFailed(path);
+    case FileFailure::Denied: return Texts::CannotOpenForWriting(path);
+    case FileFailure::InputOutput: return Texts::WriteIoError(path);
+    case FileFailure::Link:
+    case FileFailure::Other: break;
     }
+    return otherwise(path);
 }
 
 void FailWriting(MainWindowOps& window, const std::string& path, int error)

@@ -1,12 +1,9 @@
 #include "file_names.h"
 
 #include "cp1251.h"
-#include "texts.h"
 
 namespace {
 
-// The longest file name Linux file systems take, in bytes of UTF-8.
-constexpr std::size_t MaxNameBytes = 255;
 // An extension longer than this is no real extension; a name that has to be
 // shortened keeps it only up to this length.
 constexpr std::size_t MaxKeptExtension = 64;
@@ -75,14 +72,15 @@ std::string WithoutHiddenCharacters(std::string_view name)
 
 namespace {
 
-// The longest start of the text within `limit` bytes that ends between two
-// characters.
-std::string_view PrefixWithin(std::string_view text, std::size_t limit)
+// The longest start of the text within a length of `limit`, as the system
+// counts it, that ends between two characters.
+std::string_view PrefixWithin(std::string_view text, std::size_t limit, NameSystem system)
 {
-    std::size_t end = 0;
+    std::size_t end = 0, length = 0;
     while (end < text.size()) {
         std::size_t next = end + PieceLength(text, end);
-        if (next > limit)
+        length += NameLength(text.substr(end, next - end), system);
+        if (length > limit)
             break;
         end = next;
     }
@@ -90,44 +88,44 @@ std::string_view PrefixWithin(std::string_view text, std::size_t limit)
 }
 
 // A name longer than the file system takes, shortened before its extension.
-std::string FittingName(std::string name)
+std::string FittingName(std::string name, NameSystem system)
 {
-    if (name.size() <= MaxNameBytes)
+    if (NameLength(name, system) <= MaxNameLength)
         return name;
     std::string extension;
     auto dot = ExtensionStart(name);
-    if (dot != std::string::npos && name.size() - dot <= MaxKeptExtension) {
+    if (dot != std::string::npos && NameLength(std::string_view(name).substr(dot), system) <= MaxKeptExtension) {
         extension = name.substr(dot);
         name.erase(dot);
     }
-    return std::string(PrefixWithin(name, MaxNameBytes - extension.size())) + extension;
+    return std::string(PrefixWithin(name, MaxNameLength - NameLength(extension, system), system)) + extension;
 }
 
 } // namespace
 
-std::string CodedFileNameFor(std::string_view path)
+std::string CodedFileNameFor(std::string_view path, NameSystem system)
 {
-    auto slash = path.find_last_of('/');
-    std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    std::size_t nameStart = NameStart(path, system);
     auto dot = ExtensionStart(path.substr(nameStart));
     std::string result(dot == std::string_view::npos ? path : path.substr(0, nameStart + dot));
     return result + ".coded";
 }
 
-std::string PlainStoredName(std::string_view storedName, std::string_view containerPath)
+std::string PlainStoredName(std::string_view storedName, std::string_view containerPath, NameSystem system)
 {
     auto separator = storedName.find_last_of("/\\");
     if (separator != std::string_view::npos)
         storedName.remove_prefix(separator + 1);
 
-    std::string name = FittingName(WithoutHiddenCharacters(storedName));
+    std::string name = CreatableName(FittingName(WithoutHiddenCharacters(storedName), system), system);
     if (IsUsable(name))
         return name;
 
     // The container's own name can hold the same hidden characters.
-    std::string container = WithoutHiddenCharacters(Texts::FileNameOf(containerPath));
+    std::string container = WithoutHiddenCharacters(containerPath.substr(NameStart(containerPath, system)));
     auto dot = ExtensionStart(container);
     if (dot != std::string::npos)
         container.erase(dot);
+    container = CreatableName(std::move(container), system);
     return IsUsable(container) ? container : "file";
 }

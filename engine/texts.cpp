@@ -1,6 +1,7 @@
 #include "texts.h"
 
 #include "file_names.h"
+#include "name_rules.h"
 
 namespace Texts {
 
@@ -30,8 +31,7 @@ std::string FileError(std::string_view path, std::string_view happened, std::str
 
 std::string FileNameOf(std::string_view path)
 {
-    auto slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(path.substr(NameStart(path)));
 }
 
 std::string SizeInKb(std::int64_t bytes)

@@ -12,8 +12,9 @@ inline constexpr std::string_view Error = "Ошибка";
 inline constexpr std::string_view WrongPassword = "Неверный пароль!";
 inline constexpr std::string_view Stopped = "Остановлено";
 
-// The last component of a path, as it is. The texts below show it without
-// control and bidirectional characters.
+// The last component of a path, as it is, split by this system's rules
+// (NameStart). The texts below show it without control and bidirectional
+// characters.
 std::string FileNameOf(std::string_view path);
 // Bytes shown as whole kilobytes: "1 КБ.".
 std::string SizeInKb(std::int64_t bytes);

@@ -8,7 +8,6 @@
 #include "texts.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
 namespace {
@@ -82,7 +81,7 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file)
 // The box for a file that could not be opened for the passes.
 void ReportNotOpened(MainWindowOps& window, const std::string& path, int error, const std::optional<FileStatus>& entry)
 {
-    if (error == ELOOP && entry && entry->IsSymbolicLink())
+    if (FailureOf(error) == FileFailure::Link && entry && entry->IsSymbolicLink())
         window.ShowError(Texts::IsSymbolicLink(path));
     else
         window.ShowError(Texts::CannotWipe(path));

@@ -3,7 +3,8 @@
 # package and checks it (scripts/package.sh, scripts/check-package.sh); then
 # builds and runs the tests again under the sanitizers (scripts/sanitize.sh),
 # cross-builds the engine for 64-bit ARM and runs its tests under qemu
-# (scripts/cross-arm.sh), and fuzzes (scripts/fuzz.sh). The "long" tests (the x87 and integer
+# (scripts/cross-arm.sh), cross-builds it for 64-bit Windows and runs its tests
+# under wine (scripts/cross-windows.sh), and fuzzes (scripts/fuzz.sh). The "long" tests (the x87 and integer
 # keystream compared over 10^8 steps) run on demand: ctest --test-dir build -L long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +19,7 @@ bash scripts/check-package.sh
 bash scripts/sanitize.sh
 # The engine and its tests on 64-bit ARM, under qemu.
 bash scripts/cross-arm.sh
+# The engine and its tests on 64-bit Windows, under wine.
+bash scripts/cross-windows.sh
 # A minute of fuzzing for each fuzz target.
 bash scripts/fuzz.sh 60

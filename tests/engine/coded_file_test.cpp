@@ -10,8 +10,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -238,87 +236,6 @@ TEST_F(CodedFile, UncreatableDestinationIsReportedAndTheSourceKept)
         EXPECT_EQ(ReadBytes(dir / "a.txt"), "abc");
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "sub"}));
-}
-
-TEST_F(CodedFile, RefusesToWriteOverItsOwnSource)
-{
-    WriteBytes(dir / "a.txt", "plain");
-    ASSERT_EQ(::link((dir / "a.txt").c_str(), (dir / "hard").c_str()), 0);
-    std::filesystem::create_symlink(dir / "a.txt", dir / "soft");
-    window.deleteSource = window.noDeleteConfirm = true;
-    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "soft", dir / "./a.txt"}) {
-        SCOPED_TRACE(destination);
-        window.boxes.clear();
-        Encrypt(dir / "a.txt", destination);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(destination)}}));
-        EXPECT_EQ(window.result, "Ошибка");
-        EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
-    }
-    Encrypt(dir / "a.txt", dir / "a.coded");
-    window.boxes.clear();
-    Decrypt(dir / "a.coded", dir / "a.coded");
-    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(dir / "a.coded")}}));
-}
-
-TEST_F(CodedFile, ReplacesAnExistingDestinationAndWritesThroughALink)
-{
-    WriteBytes(dir / "a.txt", "new contents");
-    WriteBytes(dir / "old.coded", "old");
-    std::filesystem::create_symlink(dir / "old.coded", dir / "link.coded");
-    Encrypt(dir / "a.txt", dir / "link.coded");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.coded"));
-    EXPECT_TRUE(ReadBytes(dir / "old.coded") == ExpectedContainer("pass", "a.txt", "new contents"));
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "link.coded", "old.coded"}));
-}
-
-TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)
-{
-    const std::string data = SampleBytes(400000);
-    WriteBytes(dir / "a.txt", data);
-    WriteBytes(dir / "a.coded", "previous container");
-    window.deleteSource = window.noDeleteConfirm = true;
-    {
-        FileSizeLimit limit(250000);
-        Encrypt(dir / "a.txt", dir / "a.coded");
-    }
-    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::WriteFailed(dir / "a.coded")}}));
-    EXPECT_EQ(window.result, "Ошибка");
-    EXPECT_EQ(std::count(window.resultHistory.begin(), window.resultHistory.end(), "Готово"), 0);
-    EXPECT_EQ(ReadBytes(dir / "a.coded"), "previous container");
-    EXPECT_TRUE(ReadBytes(dir / "a.txt") == data);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
-}
-
-TEST_F(CodedFile, OutputAppearsOnlyWhenCompleteAndNothingSurvivesACrash)
-{
-    const std::string data = SampleBytes(350000);
-    WriteBytes(dir / "a.txt", data);
-    WriteBytes(dir / "a.coded", "old");
-    window.onYield = [&](int) {
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
-        EXPECT_EQ(ReadBytes(dir / "a.coded"), "old");
-    };
-    Encrypt(dir / "a.txt", dir / "a.coded");
-    EXPECT_EQ(window.result, "Готово");
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
-
-    // The program dies in the middle of a decryption.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        FakeMainWindow dying;
-        dying.onYield = [](int) { ::_exit(0); };
-        dying.saveAnswers.push_back(dir / "plain.txt");
-        Password = "pass";
-        FoldPassword(Password);
-        DecryptMode = true;
-        ProcessFile(dying, dir / "a.coded");
-        ::_exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died mid-run";
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"})) << "no partial plain text left";
 }
 
 TEST_F(CodedFile, SourceChangingDuringTheRunIsAnError)

@@ -1,8 +1,8 @@
 // fixtures/letter.coded is the container the x86-64 build wrote, through its
 // x87 keystream, for fixtures/letter.txt. Every build, whatever its processor
 // and keystream implementation, must read it back and write it again byte for
-// byte: run on x86 and on ARM, these tests prove that containers move between
-// the two in both directions.
+// byte: run on x86, on ARM and on Windows (under wine), these tests prove that
+// containers move between the three in both directions.
 #include "coded_file_fixture.h"
 #include "keystream.h"
 #include "keystream_check.h"

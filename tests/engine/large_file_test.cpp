@@ -7,9 +7,8 @@
 #include "shared_state.h"
 #include "test_files.h"
 
-#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -18,19 +17,19 @@ constexpr std::int64_t MarkerOffset = (std::int64_t{1} << 31) + 50;
 
 void PutAt(const std::string& path, std::int64_t offset, const std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    std::fstream file(PathOf(path), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(offset);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good()) << path;
 }
 
 std::string GetAt(const std::string& path, std::int64_t offset, std::size_t size)
 {
     std::string bytes(size, '\0');
-    int fd = ::open(path.c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::pread(fd, bytes.data(), size, offset), static_cast<ssize_t>(size));
-    ::close(fd);
+    std::ifstream file(PathOf(path), std::ios::binary);
+    file.seekg(offset);
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    EXPECT_EQ(file.gcount(), static_cast<std::streamsize>(size)) << path;
     return bytes;
 }
 

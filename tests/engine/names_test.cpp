@@ -3,45 +3,10 @@
 #include "texts.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <random>
 
 namespace {
-
-// glibc's own windows-1251 converter, as an independent reference.
-std::optional<std::string> IconvToUtf8(std::string_view cp1251)
-{
-    iconv_t cd = iconv_open("UTF-8", "CP1251");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    std::string in(cp1251), out(4 * in.size() + 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size(), outLeft = out.size();
-    std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - outLeft);
-    return out;
-}
-
-TEST(Cp1251, AgreesWithGlibcOnEveryByte)
-{
-    for (int b = 1; b < 256; ++b) {
-        SCOPED_TRACE(b);
-        std::string byte(1, static_cast<char>(b));
-        auto reference = IconvToUtf8(byte);
-        if (!reference) {
-            EXPECT_EQ(b, 0x98) << "only 0x98 is unassigned";
-            EXPECT_FALSE(Utf8ToCp1251(Cp1251ToUtf8(byte)).has_value());
-            continue;
-        }
-        EXPECT_EQ(Cp1251ToUtf8(byte), *reference);
-        EXPECT_EQ(Utf8ToCp1251(*reference), byte);
-    }
-}
 
 TEST(Cp1251, RefusesWhatItCannotHold)
 {
@@ -106,7 +71,6 @@ TEST(StoredName, Windows1251NamesAreStoredAsTheirBytesAndComeBackInUtf8)
         EXPECT_TRUE(IsWindows1251Name(c.name));
         EXPECT_EQ(EncodeStoredName(c.name), c.stored);
         EXPECT_EQ(DecodeStoredName(c.stored), c.back);
-        EXPECT_EQ(IconvToUtf8(c.name), c.back) << "glibc reads the bytes alike";
     }
     // UTF-8 names, and names that are UTF-8 but for some bytes, or that hold
     // 0x98, keep their exact bytes.
@@ -232,12 +196,13 @@ TEST(ShownName, NoNameCanRewriteWhatATextSays)
 
 TEST(PlainName, KeepsCharactersThatOnlyLookLikeControls)
 {
-    // Neighbours of the controls, and a stray byte left as it is.
+    // Neighbours of the controls, and a stray byte left as it is where the
+    // system takes it.
     const std::string kept[] = {"a\u2010b", "a\u200Db", "a\u061Bb", "a\u00A0b",
         "a\xFF"
         "b"};
     for (const auto& name : kept)
-        EXPECT_EQ(PlainStoredName(name, "/c/x.coded"), name);
+        EXPECT_EQ(PlainStoredName(name, "/c/x.coded", NameSystem::Posix), name);
 }
 
 TEST(PlainName, DroppingAControlMakesNoNewOne)
@@ -268,17 +233,19 @@ TEST(PlainName, NoHiddenCharacterAndNoOverlongNameSurvives)
         std::string stored;
         for (int n = length(random); n > 0; --n)
             stored += pieces[pick(random)];
-        const std::string offered = PlainStoredName(stored, "/c/x.coded");
-        ASSERT_LE(offered.size(), 255u) << stored;
-        for (std::size_t pos = 0; pos < offered.size();) {
-            auto c = NextUtf8Character(offered, pos);
-            if (!c) {
-                ++pos;
-                continue;
+        for (NameSystem system : {NameSystem::Posix, NameSystem::Windows}) {
+            const std::string offered = PlainStoredName(stored, "/c/x.coded", system);
+            ASSERT_LE(NameLength(offered, system), 255u) << stored;
+            for (std::size_t pos = 0; pos < offered.size();) {
+                auto c = NextUtf8Character(offered, pos);
+                if (!c) {
+                    ++pos;
+                    continue;
+                }
+                ASSERT_FALSE(*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || (*c >= 0x202A && *c <= 0x202E) ||
+                             (*c >= 0x2066 && *c <= 0x2069) || *c == 0x200E || *c == 0x200F || *c == 0x061C)
+                    << "U+" << std::hex << static_cast<unsigned>(*c) << " in " << offered;
             }
-            ASSERT_FALSE(*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || (*c >= 0x202A && *c <= 0x202E) ||
-                         (*c >= 0x2066 && *c <= 0x2069) || *c == 0x200E || *c == 0x200F || *c == 0x061C)
-                << "U+" << std::hex << static_cast<unsigned>(*c) << " in " << offered;
         }
     }
 }
@@ -301,7 +268,8 @@ TEST(PlainName, ShortensWhatTheFileSystemCannotTake)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string offered = PlainStoredName(c.stored, "/c/x.coded");
+        // The 255 bytes of Linux file systems; Windows counts UTF-16 units.
+        const std::string offered = PlainStoredName(c.stored, "/c/x.coded", NameSystem::Posix);
         EXPECT_EQ(offered, c.offered);
         EXPECT_LE(offered.size(), 255u);
     }

@@ -1,5 +1,6 @@
 #include "coded_file_fixture.h"
 #include "file_io.h"
+#include "file_size_limit.h"
 #include "recording_calls.h"
 #include "texts.h"
 #if ULMAVEX_X87_STEP

@@ -1,10 +1,12 @@
 #include "fake_main_window.h"
+#include "file_size_limit.h"
 #include "keystream.h"
 #include "recording_calls.h"
 #include "shared_state.h"
 #include "test_files.h"
 #include "texts.h"
 #include "wipe.h"
+#include "wipe_patterns.h"
 
 #include <filesystem>
 #include <functional>
@@ -15,29 +17,6 @@
 namespace {
 
 using Box = FakeMainWindow::Box;
-
-// Where the keystream stands after `count` more bytes from `state`.
-double StateAfter(double state, std::int64_t count)
-{
-    double saved = KeyState;
-    KeyState = state;
-    for (std::int64_t i = 0; i < count; ++i)
-        NextKeyByte();
-    std::swap(saved, KeyState);
-    return saved;
-}
-
-// The pattern of pass `pass` (1-based) of a wipe starting from `state`.
-std::string Pattern(double state, int pass)
-{
-    double saved = KeyState;
-    KeyState = StateAfter(state, (pass - 1) * BlockSize);
-    std::string pattern(static_cast<std::size_t>(BlockSize), '\0');
-    for (auto& b : pattern)
-        b = static_cast<char>(NextKeyByte());
-    KeyState = saved;
-    return pattern;
-}
 
 // The private name the first rename in the log moved a file to.
 std::string HiddenNameIn(const std::vector<std::string>& log)

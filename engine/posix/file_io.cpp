@@ -1,3 +1,15 @@
+// The file layer on POSIX systems (Linux first of all). What it promises:
+// - the source is read through one descriptor; a wipe opens the file's folder
+//   and then the file once, never following a symbolic link, and does every
+//   pass through that descriptor, each forced to the device with fsync;
+// - a name is removed only through the folder held since the start, after it
+//   was moved to a private name without replacing anything and found to be
+//   the very file overwritten, with no other hard link;
+// - outputs are written unnamed (O_TMPFILE) or under a hidden temporary name,
+//   forced to the device, then named by a hard link or a rename that never
+//   replaces a file which appeared meanwhile; only a file that stood at the
+//   destination from the start is replaced, and it keeps its owner and group;
+// - outputs are never more open than their inputs.
 #include "file_io.h"
 
 #include "system_calls.h"
@@ -15,21 +27,36 @@
 
 namespace {
 
+FileKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISDIR(mode))
+        return FileKind::Directory;
+    return S_ISLNK(mode) ? FileKind::SymbolicLink : FileKind::Other;
+}
+
+FileTime TimeOf(const timespec& time)
+{
+    return {time.tv_sec, time.tv_nsec};
+}
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), 0};
+}
+
 FileStatus StatusOf(const struct stat& st)
 {
     FileStatus status;
-    status.identity = {st.st_dev, st.st_ino};
-    status.mode = st.st_mode;
+    status.identity = IdentityOf(st);
+    status.kind = KindOf(st.st_mode);
+    status.mode = st.st_mode & 07777;
     status.links = st.st_nlink;
     status.size = st.st_size;
-    status.modified = st.st_mtim;
-    status.changed = st.st_ctim;
+    status.modified = TimeOf(st.st_mtim);
+    status.changed = TimeOf(st.st_ctim);
     return status;
-}
-
-bool SameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Opens `name` in `folder`. O_NONBLOCK keeps a FIFO from hanging the open;
@@ -149,15 +176,21 @@ bool HasNoLinks(int error)
 
 } // namespace
 
-bool FileStatus::IsSymbolicLink() const
+FileFailure FailureOf(int error)
 {
-    return S_ISLNK(mode);
-}
-
-bool FileStatus::SameUnchanged(const FileStatus& other) const
-{
-    return identity == other.identity && size == other.size && SameTime(modified, other.modified) &&
-           SameTime(changed, other.changed);
+    switch (error) {
+    case ENAMETOOLONG: return FileFailure::NameTooLong;
+    case EEXIST: return FileFailure::AlreadyExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileFailure::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return FileFailure::Denied;
+    case EIO: return FileFailure::InputOutput;
+    case ELOOP: return FileFailure::Link;
+    default: return FileFailure::Other;
+    }
 }
 
 std::optional<FileStatus> EntryStatus(const std::string& path)
@@ -173,23 +206,38 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
+    return IdentityOf(st);
 }
 
-std::optional<File> File::Open(int folder, std::string name, int flags, int& error)
+namespace {
+
+// `native` holds the folder and the name; the file itself is opened here.
+// The folder is closed when the file cannot be opened.
+std::optional<File> OpenIn(NativeFile native, int flags, int& error)
 {
-    if (auto fd = OpenRegular(folder, name, flags, error))
-        return File(*fd, folder, std::move(name));
-    ::close(folder);
+    if (auto fd = OpenRegular(native.folder, native.name, flags, error)) {
+        native.fd = *fd;
+        return File(std::move(native));
+    }
+    ::close(native.folder);
     return std::nullopt;
 }
+
+// Whether a directory entry names the very file `file` holds.
+bool IsStill(const File& file, const FileStatus& entry)
+{
+    const auto self = file.Status();
+    return self && !entry.IsSymbolicLink() && entry.identity == self->identity;
+}
+
+} // namespace
 
 std::optional<File> File::OpenForReading(const std::string& path, int& error)
 {
     auto folder = OpenFolderOf(path, error);
     if (!folder)
         return std::nullopt;
-    return Open(folder->first, std::move(folder->second), O_RDONLY, error);
+    return OpenIn({-1, folder->first, std::move(folder->second)}, O_RDONLY, error);
 }
 
 std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
@@ -197,24 +245,20 @@ std::optional<File> File::OpenForOverwrite(const std::string& path, int& error)
     auto folder = OpenFolderOf(path, error);
     if (!folder)
         return std::nullopt;
-    return Open(folder->first, std::move(folder->second), O_RDWR | O_NOFOLLOW, error);
+    return OpenIn({-1, folder->first, std::move(folder->second)}, O_RDWR | O_NOFOLLOW, error);
 }
 
 std::optional<File> File::ReopenForOverwrite(int& error) const
 {
-    const int folder = ::fcntl(folder_, F_DUPFD_CLOEXEC, 0);
+    const int folder = ::fcntl(native_.folder, F_DUPFD_CLOEXEC, 0);
     if (folder < 0) {
         error = errno;
         return std::nullopt;
     }
-    return Open(folder, name_, O_RDWR | O_NOFOLLOW, error);
+    return OpenIn({-1, folder, native_.name}, O_RDWR | O_NOFOLLOW, error);
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      folder_(std::exchange(other.folder_, -1)),
-      name_(std::move(other.name_)),
-      error_(other.error_)
+File::File(File&& other) noexcept : native_(std::exchange(other.native_, {})), error_(other.error_)
 {
 }
 
@@ -222,11 +266,9 @@ File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
         Close();
-        if (folder_ >= 0)
-            ::close(folder_);
-        fd_ = std::exchange(other.fd_, -1);
-        folder_ = std::exchange(other.folder_, -1);
-        name_ = std::move(other.name_);
+        if (native_.folder >= 0)
+            ::close(native_.folder);
+        native_ = std::exchange(other.native_, {});
         error_ = other.error_;
     }
     return *this;
@@ -235,8 +277,8 @@ File& File::operator=(File&& other) noexcept
 File::~File()
 {
     Close();
-    if (folder_ >= 0)
-        ::close(folder_);
+    if (native_.folder >= 0)
+        ::close(native_.folder);
 }
 
 bool File::Failed()
@@ -248,7 +290,7 @@ bool File::Failed()
 std::optional<FileStatus> File::Status() const
 {
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    if (native_.fd < 0 || ::fstat(native_.fd, &st) != 0)
         return std::nullopt;
     return StatusOf(st);
 }
@@ -256,15 +298,9 @@ std::optional<FileStatus> File::Status() const
 std::optional<FileStatus> File::NameStatus() const
 {
     struct stat st;
-    if (folder_ < 0 || ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (native_.folder < 0 || ::fstatat(native_.folder, native_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return StatusOf(st);
-}
-
-bool File::IsStill(const FileStatus& entry) const
-{
-    const auto self = Status();
-    return self && !entry.IsSymbolicLink() && entry.identity == self->identity;
 }
 
 RemoveOutcome File::RemoveName(int& error)
@@ -280,13 +316,13 @@ RemoveOutcome File::RemoveName(int& error)
     if (self->links > 1)
         return RemoveOutcome::OtherNames;
     const auto entry = NameStatus();
-    if (!entry || !IsStill(*entry))
+    if (!entry || !IsStill(*this, *entry))
         return RemoveOutcome::Replaced;
 
     std::string hidden;
     for (int attempt = 0; hidden.empty() && attempt < TemporaryNameAttempts; ++attempt) {
         std::string candidate = TemporaryName();
-        if (RenameWithoutReplacing(folder_, name_.c_str(), candidate.c_str()) == 0)
+        if (RenameWithoutReplacing(native_.folder, native_.name.c_str(), candidate.c_str()) == 0)
             hidden = std::move(candidate);
         else if (errno == ENOENT)
             return RemoveOutcome::Replaced;
@@ -304,16 +340,16 @@ RemoveOutcome File::RemoveName(int& error)
     // once more and removed without a race; anything else goes back.
     struct stat st;
     RemoveOutcome outcome = RemoveOutcome::Removed;
-    if (::fstatat(folder_, hidden.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsStill(StatusOf(st)))
+    if (::fstatat(native_.folder, hidden.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !IsStill(*this, StatusOf(st)))
         outcome = RemoveOutcome::Replaced;
     else if (const auto now = Status(); !now || now->links > 1)
         outcome = RemoveOutcome::OtherNames;
-    else if (Sys().UnlinkAt(folder_, hidden.c_str(), 0) != 0) {
+    else if (Sys().UnlinkAt(native_.folder, hidden.c_str(), 0) != 0) {
         error = errno;
         outcome = RemoveOutcome::Failed;
     }
     if (outcome != RemoveOutcome::Removed)
-        RenameWithoutReplacing(folder_, hidden.c_str(), name_.c_str());
+        RenameWithoutReplacing(native_.folder, hidden.c_str(), native_.name.c_str());
     return outcome;
 }
 
@@ -322,7 +358,7 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = Sys().Read(fd_, bytes + done, size - done);
+        ssize_t n = Sys().Read(native_.fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -341,7 +377,7 @@ bool File::WriteAllAt(const void* data, std::size_t size, std::int64_t offset)
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = Sys().WriteAt(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+        ssize_t n = Sys().WriteAt(native_.fd, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -357,23 +393,24 @@ bool File::WriteAllAt(const void* data, std::size_t size, std::int64_t offset)
 
 bool File::Sync()
 {
-    if (fd_ < 0 || Sys().Fsync(fd_) != 0)
+    if (native_.fd < 0 || Sys().Fsync(native_.fd) != 0)
         return Failed();
     return true;
 }
 
 bool File::Close()
 {
-    if (fd_ < 0)
+    if (native_.fd < 0)
         return true;
     // Linux releases the descriptor even when close reports an error, so it
     // is never retried.
-    if (::close(std::exchange(fd_, -1)) != 0)
+    if (::close(std::exchange(native_.fd, -1)) != 0)
         return Failed();
     return true;
 }
 
-std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& destination, mode_t inputMode, int& error)
+std::optional<AtomicOutputFile> AtomicOutputFile::Create(
+    const std::string& destination, std::uint32_t inputMode, int& error)
 {
     std::error_code failure;
     std::filesystem::path finalPath = destination;
@@ -384,45 +421,43 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
             return std::nullopt;
         }
     }
-    const std::string name = finalPath.filename().string();
-    if (name.empty() || name == "." || name == "..") {
+    NativeOutput place;
+    place.name = finalPath.filename().string();
+    if (place.name.empty() || place.name == "." || place.name == "..") {
         error = EISDIR;
         return std::nullopt;
     }
     const std::string folder = finalPath.parent_path().string();
-    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) {
+    place.directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (place.directory < 0) {
         error = errno;
         return std::nullopt;
     }
     auto giveUp = [&](int cause) {
         error = cause;
-        ::close(directory);
+        ::close(place.directory);
         return std::nullopt;
     };
 
     // A name the folder cannot hold is refused now, before any work is done.
-    const long nameMax = ::fpathconf(directory, _PC_NAME_MAX);
-    if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax))
+    const long nameMax = ::fpathconf(place.directory, _PC_NAME_MAX);
+    if (nameMax > 0 && place.name.size() > static_cast<std::size_t>(nameMax))
         return giveUp(ENAMETOOLONG);
 
     const mode_t inputBits = inputMode & 0777;
-    mode_t finalMode = inputBits & ~CurrentUmask();
-    bool replacing = false;
-    uid_t owner = static_cast<uid_t>(-1);
-    gid_t group = static_cast<gid_t>(-1);
+    place.finalMode = inputBits & ~CurrentUmask();
     struct stat st;
-    if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(place.directory, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(st.st_mode))
             return giveUp(ELOOP);
         if (!S_ISREG(st.st_mode))
             return giveUp(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        if (::faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(place.directory, place.name.c_str(), W_OK, AT_EACCESS) != 0)
             return giveUp(errno);
-        finalMode = st.st_mode & inputBits;
-        replacing = true;
-        owner = st.st_uid;
-        group = st.st_gid;
+        place.finalMode = st.st_mode & inputBits;
+        place.replacing = true;
+        place.finalOwner = st.st_uid;
+        place.finalGroup = st.st_gid;
     } else if (errno != ENOENT) {
         return giveUp(errno);
     }
@@ -431,34 +466,24 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(const std::string& dest
     // mid-run; it is named through /proc when complete.
     int fd = -1;
     if (::access("/proc/self/fd", X_OK) == 0) {
-        fd = Sys().OpenAt(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        fd = Sys().OpenAt(place.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0 && !IsUnsupported(errno))
             return giveUp(errno);
     }
-    std::string temporaryName;
     for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
-        temporaryName = TemporaryName();
-        fd = Sys().OpenAt(directory, temporaryName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        place.temporaryName = TemporaryName();
+        fd = Sys().OpenAt(place.directory, place.temporaryName.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return giveUp(errno);
     }
     if (fd < 0)
         return giveUp(EEXIST);
-    AtomicOutputFile output(File(fd, -1, {}), directory, name, temporaryName, replacing, finalMode);
-    output.finalOwner_ = owner;
-    output.finalGroup_ = group;
-    return output;
+    return AtomicOutputFile(File({fd, -1, {}}), std::move(place));
 }
 
 AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
     : file_(std::move(other.file_)),
-      directory_(std::exchange(other.directory_, -1)),
-      name_(std::move(other.name_)),
-      temporaryName_(std::exchange(other.temporaryName_, {})),
-      replacing_(other.replacing_),
-      finalMode_(other.finalMode_),
-      finalOwner_(other.finalOwner_),
-      finalGroup_(other.finalGroup_),
+      native_(std::exchange(other.native_, {})),
       written_(other.written_),
       committed_(std::exchange(other.committed_, true)),
       error_(other.error_)
@@ -469,11 +494,11 @@ AtomicOutputFile::~AtomicOutputFile()
 {
     if (!committed_) {
         file_.Close();
-        if (!temporaryName_.empty())
-            Sys().UnlinkAt(directory_, temporaryName_.c_str(), 0);
+        if (!native_.temporaryName.empty())
+            Sys().UnlinkAt(native_.directory, native_.temporaryName.c_str(), 0);
     }
-    if (directory_ >= 0)
-        ::close(directory_);
+    if (native_.directory >= 0)
+        ::close(native_.directory);
 }
 
 bool AtomicOutputFile::Failed()
@@ -489,7 +514,7 @@ bool AtomicOutputFile::Reserve(std::int64_t size)
     // FALLOC_FL_KEEP_SIZE leaves the file's length to the writes, so a run
     // that stops early leaves no tail of zeros behind. A file system that
     // cannot reserve space is not an error.
-    if (::fallocate(file_.fd_, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+    if (::fallocate(file_.native_.fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
         return true;
     if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT || errno == EIO)
         return Failed();
@@ -502,56 +527,60 @@ bool AtomicOutputFile::WriteAll(const void* data, std::size_t size)
         error_ = file_.Error();
         return false;
     }
-    // Asynchronous writeback of what was just written: a failure here only
-    // loses the head start, and Commit's fsync reports any real error.
-    ::sync_file_range(file_.fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    // Asynchronous writeback of what was just written, so that Commit has
+    // little left to wait for: a failure here only loses the head start, and
+    // Commit's fsync reports any real error.
+    ::sync_file_range(file_.native_.fd, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
     written_ += static_cast<std::int64_t>(size);
     return true;
 }
 
-bool AtomicOutputFile::ApplyFinalOwnerAndMode()
+namespace {
+
+// Gives the finished file the owner, group and mode it is to have; false
+// with errno set when the mode cannot be made private enough.
+bool ApplyFinalOwnerAndMode(int fd, const NativeOutput& place)
 {
     // A file replaced by root for someone else stays theirs. Anyone else can
     // give the file only a group of their own, and otherwise it becomes
     // theirs, as a file saved by any editor does; neither is an error.
     struct stat st;
-    if (::fstat(file_.fd_, &st) != 0)
-        return Failed();
-    const bool otherOwner = finalOwner_ != static_cast<uid_t>(-1) && st.st_uid != finalOwner_;
-    const bool otherGroup = finalGroup_ != static_cast<gid_t>(-1) && st.st_gid != finalGroup_;
-    if ((otherOwner || otherGroup) && ::fchown(file_.fd_, finalOwner_, finalGroup_) != 0 && otherGroup)
-        ::fchown(file_.fd_, static_cast<uid_t>(-1), finalGroup_);
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const bool otherOwner = place.finalOwner != static_cast<uid_t>(-1) && st.st_uid != place.finalOwner;
+    const bool otherGroup = place.finalGroup != static_cast<gid_t>(-1) && st.st_gid != place.finalGroup;
+    if ((otherOwner || otherGroup) && ::fchown(fd, place.finalOwner, place.finalGroup) != 0 && otherGroup)
+        ::fchown(fd, static_cast<uid_t>(-1), place.finalGroup);
 
     // The mode comes last: a change of owner drops set-ID bits, and the mode
     // is never more open than wanted at any moment.
-    if (::fchmod(file_.fd_, finalMode_) == 0)
+    if (::fchmod(fd, place.finalMode) == 0)
         return true;
     // Some file systems (FAT, many FUSE mounts) keep one mode for every file;
     // that is fine as long as it is no more open than the one wanted.
     const int cause = errno;
-    if (::fstat(file_.fd_, &st) == 0 && (st.st_mode & 07777 & ~finalMode_) == 0)
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777 & ~place.finalMode) == 0)
         return true;
-    error_ = cause;
+    errno = cause;
     return false;
 }
 
-bool AtomicOutputFile::LinkUnder(const std::string& name)
+// Gives the unnamed file `fd` the name `name` in the destination's folder.
+bool LinkUnder(int fd, const NativeOutput& place, const std::string& name)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.fd_);
-    if (Sys().LinkAt(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        return Failed();
-    return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return Sys().LinkAt(AT_FDCWD, self.c_str(), place.directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool AtomicOutputFile::LinkUnderTemporaryName()
+bool LinkUnderTemporaryName(int fd, NativeOutput& place)
 {
     for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
         std::string candidate = TemporaryName();
-        if (LinkUnder(candidate)) {
-            temporaryName_ = std::move(candidate);
+        if (LinkUnder(fd, place, candidate)) {
+            place.temporaryName = std::move(candidate);
             return true;
         }
-        if (error_ != EEXIST)
+        if (errno != EEXIST)
             return false;
     }
     return false;
@@ -559,57 +588,59 @@ bool AtomicOutputFile::LinkUnderTemporaryName()
 
 // Names the finished temporary file at a destination that was free when the
 // run began, never replacing a file that someone has put there since.
-bool AtomicOutputFile::NameWithoutReplacing()
+bool NameWithoutReplacing(const NativeOutput& place)
 {
+    const char* temporary = place.temporaryName.c_str();
     // A second name, then the temporary one removed: refused with EEXIST
     // wherever the file system has hard links.
-    if (Sys().LinkAt(directory_, temporaryName_.c_str(), directory_, name_.c_str(), 0) == 0) {
-        Sys().UnlinkAt(directory_, temporaryName_.c_str(), 0);
+    if (Sys().LinkAt(place.directory, temporary, place.directory, place.name.c_str(), 0) == 0) {
+        Sys().UnlinkAt(place.directory, temporary, 0);
         return true;
     }
     if (!HasNoLinks(errno))
-        return Failed();
-    if (RenameWithoutReplacing(directory_, temporaryName_.c_str(), name_.c_str()) != 0)
-        return Failed();
-    return true;
+        return false;
+    return RenameWithoutReplacing(place.directory, temporary, place.name.c_str()) == 0;
 }
+
+} // namespace
 
 bool AtomicOutputFile::Commit()
 {
-    if (!ApplyFinalOwnerAndMode())
-        return false;
+    if (!ApplyFinalOwnerAndMode(file_.native_.fd, native_))
+        return Failed();
     if (!file_.Sync()) {
         error_ = file_.Error();
         return false;
     }
-    if (temporaryName_.empty() && !replacing_) {
+    if (native_.temporaryName.empty() && !native_.replacing) {
         // Nothing stood at the destination: the finished file gets its one
         // and only name. Should a file have appeared there meanwhile, it is
         // not replaced unasked.
-        if (!LinkUnder(name_))
-            return false;
+        if (!LinkUnder(file_.native_.fd, native_, native_.name))
+            return Failed();
         if (!file_.Close()) {
             error_ = file_.Error();
-            Sys().UnlinkAt(directory_, name_.c_str(), 0);
+            Sys().UnlinkAt(native_.directory, native_.name.c_str(), 0);
             return false;
         }
     } else {
-        if (temporaryName_.empty() && !LinkUnderTemporaryName())
-            return false;
+        if (native_.temporaryName.empty() && !LinkUnderTemporaryName(file_.native_.fd, native_))
+            return Failed();
         if (!file_.Close()) {
             error_ = file_.Error();
             return false;
         }
-        if (replacing_) {
-            if (Sys().RenameAt(directory_, temporaryName_.c_str(), directory_, name_.c_str(), 0) != 0)
+        if (native_.replacing) {
+            if (Sys().RenameAt(
+                    native_.directory, native_.temporaryName.c_str(), native_.directory, native_.name.c_str(), 0) != 0)
                 return Failed();
-        } else if (!NameWithoutReplacing()) {
-            return false;
+        } else if (!NameWithoutReplacing(native_)) {
+            return Failed();
         }
-        temporaryName_.clear();
+        native_.temporaryName.clear();
     }
     committed_ = true;
-    if (Sys().Fsync(directory_) != 0)
+    if (Sys().Fsync(native_.directory) != 0)
         return Failed();
     return true;
 }

@@ -1,0 +1,6 @@
+#include "name_rules.h"
+
+NameSystem ThisSystem()
+{
+    return NameSystem::Posix;
+}
