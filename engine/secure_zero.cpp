@@ -1,13 +1,7 @@
-// The one place that knows how this system wipes memory: glibc's
-// explicit_bzero here; SecureZeroMemory would take its place on Windows.
 #include "secure_zero.h"
 
-#include <string.h>
-
-void SecureZero(void* data, std::size_t size)
-{
-    explicit_bzero(data, size);
-}
+// SecureZero itself is each system's own: posix/ and win32/
+// secure_zero_system.cpp.
 
 void SecureClear(std::string& text)
 {

@@ -191,6 +191,10 @@ bool RenameTo(HANDLE file, const std::wstring& path, bool replace)
     return Sys().SetInformation(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
 }
 
+// How many fresh temporary names are tried before giving up: each is taken
+// only by chance (36^8 names), so a hundred misses mean something is wrong.
+constexpr int TemporaryNameAttempts = 100;
+
 // A hidden name of fixed length, whatever the destination's name.
 std::wstring TemporaryName()
 {
@@ -504,7 +508,7 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(
     // before anything is written to it.
     HANDLE handle = INVALID_HANDLE_VALUE;
     std::wstring temporary;
-    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < TemporaryNameAttempts; ++attempt) {
         temporary = folder + (folder.ends_with(L'\\') ? L"" : L"\\") + TemporaryName();
         handle = Sys().Open(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);

@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 // Runs of the container that need what only a POSIX system offers here:
-// symbolic links, a file size limit standing in for a full disk, fork.
+// symbolic links, a file size limit standing in for a full disk, fork, and
+// file names that are not UTF-8.
 
 namespace {
 
@@ -95,6 +96,19 @@ TEST_F(CodedFile, OutputAppearsOnlyWhenCompleteAndNothingSurvivesACrash)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died mid-run";
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"})) << "no partial plain text left";
+}
+
+// A name made of bytes that are not UTF-8, which only a POSIX file system
+// keeps as they are.
+TEST_F(CodedFile, StoresALegacyNameAsItsWindows1251Bytes)
+{
+    const std::string name = "\xCF\xF0\xE8\xE2\xE5\xF2.txt";
+    WriteBytes(dir / name, "x");
+    Encrypt(dir / name, dir / "c.coded");
+    EXPECT_TRUE(ReadBytes(dir / "c.coded") == ExpectedContainer("pass", name, "x"));
+    Decrypt(dir / "c.coded", dir / "out");
+    ASSERT_EQ(window.saveRuns.size(), 2u);
+    EXPECT_EQ(window.saveRuns[1].nameHeld, "Привет.txt");
 }
 
 } // namespace

@@ -82,17 +82,6 @@ TEST_F(CodedFile, KeepsCyrillicAndOtherNamesExactly)
 
 // A name that is not UTF-8 came from a Windows system: it is stored as its
 // windows-1251 bytes, as that system's program would, and offered in UTF-8.
-TEST_F(CodedFile, StoresALegacyNameAsItsWindows1251Bytes)
-{
-    const std::string name = "\xCF\xF0\xE8\xE2\xE5\xF2.txt";
-    WriteBytes(dir / name, "x");
-    Encrypt(dir / name, dir / "c.coded");
-    EXPECT_TRUE(ReadBytes(dir / "c.coded") == ExpectedContainer("pass", name, "x"));
-    Decrypt(dir / "c.coded", dir / "out");
-    ASSERT_EQ(window.saveRuns.size(), 2u);
-    EXPECT_EQ(window.saveRuns[1].nameHeld, "Привет.txt");
-}
-
 TEST_F(CodedFile, WrongPasswordAsksNothingAndWritesNothing)
 {
     WriteBytes(dir / "a.txt", SampleBytes(5000));

@@ -60,6 +60,10 @@ TEST_F(CodedFile, EveryContainerVectorDecryptsAsItsExpectationSays)
             EXPECT_TRUE(window.boxes.empty());
             EXPECT_EQ(window.result, "Готово");
             ASSERT_EQ(window.saveRuns.size(), 1u);
+#ifdef _WIN32
+            if (expect.count("offered-on-windows"))
+                expect["offered"] = expect["offered-on-windows"];
+#endif
             EXPECT_EQ(window.saveRuns[0].nameHeld, expect["offered"]);
             const std::string written = ReadBytes(dir / "out");
             EXPECT_EQ(std::to_string(written.size()), expect["contents-size"]);

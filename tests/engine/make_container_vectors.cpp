@@ -34,8 +34,9 @@ struct Vector {
     std::string storedName;  // the name field's bytes
     std::size_t size;        // of the contents
     Damage damage;
-    const char* outcome; // for a decryption with Key
-    std::string offered; // the name the save dialog offers, UTF-8
+    const char* outcome;               // for a decryption with Key
+    std::string offered;               // the name the save dialog offers, UTF-8
+    std::string offeredOnWindows = {}; // where Windows cannot create `offered`
 };
 
 const std::vector<Vector>& Vectors()
@@ -49,7 +50,7 @@ const std::vector<Vector>& Vectors()
         {"escaped-name", "characters windows-1251 lacks, escaped", Key, "smile &#x1F600; &#x65E5;.txt", 300,
             Damage::None, "done", "smile 😀 日.txt"},
         {"raw-byte-name", "a name that was not UTF-8 on disk", Key, "caf&#xDCE9;.txt", 10, Damage::None, "done",
-            "caf\xE9.txt"},
+            "caf\xE9.txt", "caf_.txt"},
         {"path-in-name", "folders in the stored name are dropped", Key, "..\\..\\evil.txt", 10, Damage::None, "done",
             "evil.txt"},
         {"control-in-name", "controls and a right-to-left override dropped", Key, "a\rb\x01&#x202E;txt.exe", 10,
@@ -142,6 +143,8 @@ Files Make(const Vector& v, std::uint32_t seed)
     expect += std::string("outcome: ") + v.outcome + "\n";
     if (std::string(v.outcome) == "done") {
         expect += "offered: " + v.offered + "\n";
+        if (!v.offeredOnWindows.empty())
+            expect += "offered-on-windows: " + v.offeredOnWindows + "\n";
         expect += "contents-size: " + std::to_string(contents.size()) + "\n";
         expect += "contents-sha256: " + Sha256Hex(contents) + "\n";
     }
@@ -181,7 +184,7 @@ int main(int argc, char** argv)
             const std::string name = std::string(v.name) + extension;
             expected.insert(name);
             if (!check && !Write(folder / name, bytes)) {
-                std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+                std::fprintf(stderr, "cannot write %s\n", (folder / name).string().c_str());
                 return 1;
             }
             if (check && ReadAll(folder / name) != bytes) {
@@ -193,7 +196,7 @@ int main(int argc, char** argv)
     if (check) {
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (!expected.count(entry.path().filename().string())) {
-                std::fprintf(stderr, "%s is not one of the vectors\n", entry.path().filename().c_str());
+                std::fprintf(stderr, "%s is not one of the vectors\n", entry.path().filename().string().c_str());
                 ++failures;
             }
     }
