@@ -9,7 +9,7 @@
 # first when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh xvfb xauth openbox xdotool dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
+bash scripts/install-deps.sh
 program=${1:-build/app/ulmavex}
 if [[ ! -x $program ]]; then
   bash scripts/build.sh

@@ -6,7 +6,7 @@
 # starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh dpkg-dev lintian
+bash scripts/install-deps.sh package
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 debs=(build-package/*.deb)

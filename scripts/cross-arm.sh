@@ -12,12 +12,8 @@
 # apt with arm64 added as a second architecture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# googletest: its sources, built here for ARM, as no ARM library is installed.
-bash scripts/install-deps.sh g++-aarch64-linux-gnu qemu-user googletest
-
-cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DULMAVEX_BUILD_GUI=OFF -DULMAVEX_MPFR_ORACLE=OFF -DULMAVEX_WERROR=ON >/dev/null
+bash scripts/install-deps.sh arm64
+cmake --preset arm64 >/dev/null
 # Test discovery runs each test program under qemu as it is linked.
-cmake --build build-arm64 -j"$(nproc)"
-ctest --test-dir build-arm64 --output-on-failure -j"$(nproc)" -LE 'large|long|gconv'
+cmake --build --preset arm64 -j"$(nproc)"
+ctest --preset arm64 -j"$(nproc)"

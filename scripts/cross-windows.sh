@@ -11,14 +11,10 @@
 # rules) is in the README, under "Windows".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# googletest: its sources, built here for Windows, as no Windows library is
-# installed.
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64 googletest
-
+bash scripts/install-deps.sh win64
+# The prefix and wine's settings are in the "win64" preset.
 export WINEPREFIX="$PWD/build-win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
-cmake -S . -B build-win64 --toolchain cmake/x86_64-w64-mingw32.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULMAVEX_WINEPREFIX="$WINEPREFIX" \
-  -DULMAVEX_BUILD_GUI=OFF -DULMAVEX_MPFR_ORACLE=OFF -DULMAVEX_WERROR=ON >/dev/null
+cmake --preset win64 >/dev/null
 
 # One wine server for the whole stage, kept running between the programs:
 # without it each test would start its own, at a few seconds each. One that
@@ -31,5 +27,5 @@ trap 'wineserver -k' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Test discovery runs each test program under wine as it is linked.
-cmake --build build-win64 -j"$(nproc)"
-ctest --test-dir build-win64 --output-on-failure -j"$(nproc)" -LE 'large|long'
+cmake --build --preset win64 -j"$(nproc)"
+ctest --preset win64 -j"$(nproc)"

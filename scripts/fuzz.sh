@@ -12,14 +12,13 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: $0 [seconds per target]" >&2
   exit 2
 fi
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh fuzz
 
 targets=(coded_reader coded_reader_plain stored_names)
 # Pieces of stored names, for the targets that see names in the clear.
 declare -A dictionary=([coded_reader_plain]=fuzz/names.dict [stored_names]=fuzz/names.dict)
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DULMAVEX_BUILD_GUI=OFF -DULMAVEX_BUILD_TESTS=OFF -DULMAVEX_BUILD_FUZZERS=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 
 # The working corpora and the fuzzers' own files go to memory when it can
 # hold them: the container fuzzers write and remove a file on every run.

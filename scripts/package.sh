@@ -5,12 +5,12 @@
 #   apt install ./build-package/ulmavex_1.0_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh dpkg-dev
+bash scripts/install-deps.sh package
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DULMAVEX_BUILD_TESTS=OFF -DULMAVEX_WERROR=ON \
+cmake --preset package \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build build-package -j"$(nproc)"
+cmake --build --preset package -j"$(nproc)"
 rm -f build-package/*.deb
 (cd build-package && cpack -G DEB >/dev/null)
 ls build-package/*.deb

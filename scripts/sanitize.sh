@@ -7,21 +7,10 @@
 # ones, which check the installed data files, the same in both builds, and
 # "atspi", which drives the real program on Xvfb by the clock (the GUI tests
 # run the same accessibility code here).
+# The flags and the sanitizers' options are in the "sanitize" preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-
-# Any report stops the program with an error, so ctest sees the failure.
-# Test discovery runs the test programs during the build, so the options
-# are in place before it starts.
-export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:strict_string_checks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export QT_QPA_PLATFORM=offscreen
-
-# -O1 and line tables only: a quarter less compile time than -O2 -g, with
-# file and line in every stack the sanitizers print.
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="$flags -O1 -g1" \
-  -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build build-asan -j"$(nproc)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'large|long|install|atspi'
+bash scripts/install-deps.sh sanitize
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$(nproc)"
+ctest --preset sanitize -j"$(nproc)"

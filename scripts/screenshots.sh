@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
 mkdir -p "$out"
-bash scripts/install-deps.sh xvfb xauth imagemagick openbox xdotool qt6ct
+bash scripts/install-deps.sh screenshots
 bash scripts/build.sh
 
 work=$(mktemp -d)

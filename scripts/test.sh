@@ -6,12 +6,14 @@
 # (scripts/cross-arm.sh), cross-builds it for 64-bit Windows and runs its tests
 # under wine (scripts/cross-windows.sh), and fuzzes (scripts/fuzz.sh). The "long" tests (the x87 and integer
 # keystream compared over 10^8 steps) run on demand: ctest --test-dir build -L long.
+# Each build is a preset in CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+# Everything every stage needs, once; the stages do not look again.
+bash scripts/install-deps.sh all
+export ULMAVEX_DEPS_READY=1
 bash scripts/build.sh
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" -LE long
+ctest --preset default -j"$(nproc)"
 # The Debian package, built with Debian's flags, then checked and unpacked.
 bash scripts/package.sh
 bash scripts/check-package.sh
