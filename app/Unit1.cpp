@@ -6,6 +6,8 @@
 #include "coded_file.h"
 #include "command_blocker.h"
 #include "dark_palette.h"
+#include "file_io.h"
+#include "file_names.h"
 #include "form1_operations.h"
 #include "form_style.h"
 #include "info_texts.h"
@@ -36,6 +38,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <optional>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -93,6 +98,35 @@ QList<FilePath> DraggedFiles(const QMimeData* data)
             files.append(path);
     }
     return files;
+}
+
+// The size of a file handed in from outside, when it opens for reading; nothing
+// for a file that is missing, unreadable or no regular file (a folder). The
+// run opens the file again anyway and reports what it finds then: this look
+// only names such a file before any password is asked for it.
+std::optional<std::int64_t> ReadableSize(const FilePath& path)
+{
+    int error = 0;
+    const std::optional<File> file = File::OpenForReading(path.Native(), error);
+    const std::optional<FileStatus> status = file ? file->Status() : std::nullopt;
+    if (!status)
+        return std::nullopt;
+    return status->size;
+}
+
+void ReportUnreadable(const FilePath& path)
+{
+    Messages().ShowError(ToWindowText(Texts::CannotOpenForReading(path.Native())));
+}
+
+// Asked when the user has turned down a file handed in from outside with
+// `remaining` more still to come. Yes skips them all; No, as Escape, goes on
+// with the next. Yes, the default button, loses nothing: every file is left
+// as it is and can be handed in again.
+bool SkipRemaining(const FilePath& turnedDown, int remaining)
+{
+    return Messages().AskYesNo(ToWindowText(Texts::SkipRemainingFiles(turnedDown.Native(), remaining))) ==
+           MessageAnswer::Yes;
 }
 
 // Dropped files are opened, never moved: a drag offered only as a move
@@ -467,30 +501,79 @@ void TForm1::OpenPendingFiles()
     }
     openingFiles_ = true;
     stopRequested_ = false;
-    // Each file has its own password dialog and run; cancelling one dialog
-    // skips only that file.
-    while (!pendingFiles_.isEmpty() && !stopRequested_ && !closeAfterRun_) {
-        const FilePath path = pendingFiles_.takeFirst();
-        RunReportingExceptions([this, &path] { OpenFile(path); });
+    // Each file has its own password dialog and run, in the order handed in.
+    QList<FilePath> queue;
+    int number = 0; // of the file whose dialogs come next
+    while (!stopRequested_ && !closeAfterRun_) {
+        // Files handed in meanwhile join the queue; those that cannot be
+        // read are named at once, before any password is asked.
+        RunReportingExceptions([this, &queue] {
+            for (const FilePath& path : std::exchange(pendingFiles_, {})) {
+                if (ReadableSize(path))
+                    queue.append(path);
+                else
+                    ReportUnreadable(path);
+            }
+        });
+        if (queue.isEmpty())
+            break;
+        const FilePath path = queue.takeFirst();
+        ++number;
+        RunReportingExceptions([&] {
+            const int remaining = static_cast<int>(queue.size());
+            // A file the user turned down is skipped; with files still to
+            // come, the user may skip them too rather than turn each down.
+            if (OpenQueuedFile(path, number, number + remaining) && remaining > 0 && SkipRemaining(path, remaining))
+                queue.clear();
+        });
     }
     pendingFiles_.clear();
     openingFiles_ = false;
 }
 
-void TForm1::OpenFile(const FilePath& path)
+bool TForm1::OpenQueuedFile(const FilePath& path, int number, int count)
+{
+    // Looked at again: the file may have gone since the batch came in.
+    const std::optional<std::int64_t> size = ReadableSize(path);
+    if (!size) {
+        ReportUnreadable(path);
+        return false;
+    }
+    if (count == 1)
+        return OpenFile(path);
+    // With several files the status line tells which one the password and
+    // save dialogs are for, until a run puts its own status there.
+    const std::string before = operations_->StatusLine();
+    const std::string status = Texts::QueuedFileStatus(path.Native(), number, count, *size);
+    operations_->SetStatusLine(status);
+    const bool turnedDown = OpenFile(path);
+    // Without a run the status line shows the last run's again.
+    if (operations_->StatusLine() == status)
+        operations_->SetStatusLine(before);
+    return turnedDown;
+}
+
+bool TForm1::OpenFile(const FilePath& path)
 {
     // As N3Click and N4Click with the open dialog's choice already made:
     // the hand-offs take the file from the dialog, which keeps it as its
     // last choice. The save dialogs then open in the file's folder, as they
     // would after the open dialog, not wherever the program was started.
     RememberFolder(path.Folder());
+    const int saveCancels = operations_->SaveDialogsCancelled();
     if (path.Bytes().toLower().endsWith(".coded")) {
         OpenDialog2.SetFileName(path);
         Form3->exec();
     } else {
         OpenDialog1.SetFileName(path);
+        // The encryption's save dialog offers this file's own container
+        // beside it, never the name the last encryption was saved under,
+        // which belongs to another file and maybe another folder.
+        SaveDialog1.SetFileName(FilePath::FromNative(CodedFileNameFor(path.Native())));
         Form2->exec();
     }
+    // "Продолжить" sets PasswordAccepted; cancelling leaves it clear.
+    return !PasswordAccepted || operations_->SaveDialogsCancelled() != saveCancels;
 }
 
 bool TForm1::TakesDroppedFiles() const

@@ -77,7 +77,11 @@ public:
     // Files handed in from outside, dropped on the window or named on the
     // command line: once control is back in the event loop, each is
     // encrypted, or decrypted when its name ends in ".coded", in turn, as if
-    // chosen in the open dialog. A stopped run ends the whole batch.
+    // chosen in the open dialog. A file that cannot be read is named in an
+    // error box before any password is asked; with several files the status
+    // line says which one the dialogs are for. Cancelling a file's password
+    // or save dialog skips that file, and the user may skip the rest with it;
+    // a stopped run ends the whole batch.
     void OpenFiles(const QList<FilePath>& paths);
     // From OpenFiles until the last of those files is done with.
     bool OpeningFiles() const { return openingFiles_ || !pendingFiles_.isEmpty(); }
@@ -113,7 +117,11 @@ private:
     // Whether a drop can start anything now.
     bool TakesDroppedFiles() const;
     void OpenPendingFiles();
-    void OpenFile(const FilePath& path);
+    // Shows the dialogs for file `number` of the `count` in the batch and runs
+    // it; true when the user turned it down (cancelled its password or save
+    // dialog).
+    bool OpenQueuedFile(const FilePath& path, int number, int count);
+    bool OpenFile(const FilePath& path);
 
     std::unique_ptr<Form1Operations> operations_;
     bool busy_ = false;

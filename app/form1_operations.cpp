@@ -60,6 +60,7 @@ void ShowFitted(QLabel& label, const QString& text)
 
 void Form1Operations::SetStatusLine(const std::string& text)
 {
+    statusLine_ = text;
     ShowFitted(*form_.Label1, LabelText(text));
 }
 
@@ -133,8 +134,10 @@ std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)
 {
     NormalCursor arrow;
     FileDialog& saveDialog = SaveDialog(dialog);
-    if (!saveDialog.Execute())
+    if (!saveDialog.Execute()) {
+        ++saveDialogsCancelled_;
         return std::nullopt;
+    }
     return saveDialog.FileName().Native();
 }
 

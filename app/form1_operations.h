@@ -30,6 +30,11 @@ public:
     void YieldToWindowSystem() override;
     bool StopRequested() const override;
 
+    // The status line's whole text as it was last set.
+    const std::string& StatusLine() const { return statusLine_; }
+    // How many runs of a save dialog the user has cancelled so far.
+    int SaveDialogsCancelled() const { return saveDialogsCancelled_; }
+
 private:
     FileDialog& SaveDialog(SaveDialogId dialog);
     void ShowProgress();
@@ -39,6 +44,8 @@ private:
     // maximum of 0, so the counts live here and the bar shows them.
     std::int64_t maximum_ = 0;
     std::int64_t position_ = 0;
+    std::string statusLine_;
+    int saveDialogsCancelled_ = 0;
 };
 
 // For the life of the scope the pointer is the usual arrow again, over the

@@ -54,6 +54,18 @@ std::string WipingStatus(std::string_view path, std::int64_t bytes)
     return Join({"Удаление файла ", ShownName(path), "\rРазмер: ", SizeInKb(bytes)});
 }
 
+std::string QueuedFileStatus(std::string_view path, int number, int count, std::int64_t bytes)
+{
+    return Join({"Файл ", std::to_string(number), " из ", std::to_string(count), ": ", ShownName(path),
+        "\rРазмер: ", SizeInKb(bytes)});
+}
+
+std::string SkipRemainingFiles(std::string_view path, int remaining)
+{
+    return Join(
+        {"Файл ", ShownName(path), " пропущен.\rПропустить и остальные файлы (", std::to_string(remaining), ")?"});
+}
+
 std::string CannotOpenForReading(std::string_view path)
 {
     return FileError(

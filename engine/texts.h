@@ -22,6 +22,12 @@ std::string SizeInKb(std::int64_t bytes);
 std::string EncryptingStatus(std::string_view path, std::int64_t bytes);
 std::string DecryptingStatus(std::string_view path, std::int64_t bytes);
 std::string WipingStatus(std::string_view path, std::int64_t bytes);
+// Before the dialogs of file `number` of the `count` handed in together from
+// outside: "Файл 2 из 3: <name>\rРазмер: 12 КБ.".
+std::string QueuedFileStatus(std::string_view path, int number, int count, std::int64_t bytes);
+// After the user turned down a file handed in from outside while `remaining`
+// more wait behind it.
+std::string SkipRemainingFiles(std::string_view path, int remaining);
 
 std::string CannotOpenForReading(std::string_view path);
 std::string CannotOpenForWriting(std::string_view path);

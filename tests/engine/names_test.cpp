@@ -187,6 +187,9 @@ TEST(ShownName, NoNameCanRewriteWhatATextSays)
         const std::string path = "/home/u/" + c.name;
         EXPECT_EQ(Texts::ConfirmWipe(path), "Файл " + c.shown + " будет безвозвратно удален.\rПродолжать?");
         EXPECT_EQ(Texts::WipingStatus(path, 2048), "Удаление файла " + c.shown + "\rРазмер: 2 КБ.");
+        EXPECT_EQ(Texts::QueuedFileStatus(path, 2, 13, 2048), "Файл 2 из 13: " + c.shown + "\rРазмер: 2 КБ.");
+        EXPECT_EQ(Texts::SkipRemainingFiles(path, 11),
+            "Файл " + c.shown + " пропущен.\rПропустить и остальные файлы (11)?");
         EXPECT_EQ(
             Texts::CannotOpenForReading(path).rfind("Ошибка!\rФайл " + c.shown + " не открывается для чтения.\r", 0),
             0u);
