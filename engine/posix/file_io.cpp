@@ -549,8 +549,9 @@ bool ApplyFinalOwnerAndMode(int fd, const NativeOutput& place)
         return false;
     const bool otherOwner = place.finalOwner != static_cast<uid_t>(-1) && st.st_uid != place.finalOwner;
     const bool otherGroup = place.finalGroup != static_cast<gid_t>(-1) && st.st_gid != place.finalGroup;
-    if ((otherOwner || otherGroup) && ::fchown(fd, place.finalOwner, place.finalGroup) != 0 && otherGroup)
-        ::fchown(fd, static_cast<uid_t>(-1), place.finalGroup);
+    const bool ownerKept = !(otherOwner || otherGroup) || ::fchown(fd, place.finalOwner, place.finalGroup) == 0;
+    const bool groupKept = ownerKept || !otherGroup || ::fchown(fd, static_cast<uid_t>(-1), place.finalGroup) == 0;
+    static_cast<void>(groupKept);
 
     // The mode comes last: a change of owner drops set-ID bits, and the mode
     // is never more open than wanted at any moment.
