@@ -50,8 +50,9 @@ const QString AllFiles = QStringLiteral("Все файлы (*)");
 const QString CodedFiles = QStringLiteral("Закод. файлы (*.coded)");
 const QString StopQuestion = QStringLiteral("Остановить выполняемую операцию?");
 
-constexpr int DefaultLeft = 328;
-constexpr int DefaultTop = 132;
+// How much of a window's top must be on some screen for its title bar to be
+// within reach of the mouse.
+constexpr int TitleBarAllowance = 20;
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, QRect geometry)
 {
@@ -75,7 +76,7 @@ QPushButton* MakeBitBtn(QWidget* parent, const char* name, const QString& text, 
 // title bar on one of the screens.
 bool TitleBarOnSomeScreen(QPoint topLeft, int width)
 {
-    const QRect titleBar(topLeft, QSize(width, 20));
+    const QRect titleBar(topLeft, QSize(width, TitleBarAllowance));
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry().intersects(titleBar))
             return true;
@@ -295,7 +296,7 @@ void TForm1::LoadSettings()
     // A position that shows no part of the title bar on any screen (a monitor
     // since unplugged) would leave the window out of the user's reach.
     if (!TitleBarOnSomeScreen(position, width())) {
-        position = QPoint(DefaultLeft, DefaultTop);
+        position = QPoint(FirstLeft, FirstTop);
         chosenByUser = false;
     }
     move(position);

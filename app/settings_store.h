@@ -2,11 +2,15 @@
 
 class Registry;
 
+// Where the main window first stands, before the user has moved it.
+inline constexpr int FirstLeft = 328;
+inline constexpr int FirstTop = 132;
+
 // The main window's position and its three options, as kept between runs in
 // the user's registry under Software\Ulmavex\Options.
 struct StoredSettings {
-    int left = 328;               // "left": left edge of the main window
-    int top = 132;                // "top": top edge of the main window
+    int left = FirstLeft;         // "left": left edge of the main window
+    int top = FirstTop;           // "top": top edge of the main window
     bool deleteOriginal = false;  // "deloriginal": «Удалить исходный файл»
     bool defaultName = false;     // "defname": «Оставить имя по умолчанию»
     bool noDeleteConfirm = false; // "delask": «Не подтверждать удаление»
