@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 SystemCalls PlainCalls;
@@ -50,12 +51,7 @@ SystemCalls& Sys()
     return *Current;
 }
 
-SystemCallsOverride::SystemCallsOverride(SystemCalls& calls) : previous_(Current)
+SystemCalls* SetSystemCalls(SystemCalls* calls)
 {
-    Current = &calls;
-}
-
-SystemCallsOverride::~SystemCallsOverride()
-{
-    Current = previous_;
+    return std::exchange(Current, calls);
 }

@@ -1,5 +1,7 @@
 #include "system_calls.h"
 
+#include <utility>
+
 namespace {
 SystemCalls PlainCalls;
 SystemCalls* Current = &PlainCalls;
@@ -43,12 +45,7 @@ SystemCalls& Sys()
     return *Current;
 }
 
-SystemCallsOverride::SystemCallsOverride(SystemCalls& calls) : previous_(Current)
+SystemCalls* SetSystemCalls(SystemCalls* calls)
 {
-    Current = &calls;
-}
-
-SystemCallsOverride::~SystemCallsOverride()
-{
-    Current = previous_;
+    return std::exchange(Current, calls);
 }

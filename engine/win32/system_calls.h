@@ -30,14 +30,5 @@ public:
 // The calls in use now.
 SystemCalls& Sys();
 
-// Puts `calls` in place for its lifetime (tests only).
-class SystemCallsOverride {
-public:
-    explicit SystemCallsOverride(SystemCalls& calls);
-    ~SystemCallsOverride();
-    SystemCallsOverride(const SystemCallsOverride&) = delete;
-    SystemCallsOverride& operator=(const SystemCallsOverride&) = delete;
-
-private:
-    SystemCalls* previous_;
-};
+// Puts `calls` in place and returns the calls it replaces (tests only).
+SystemCalls* SetSystemCalls(SystemCalls* calls);

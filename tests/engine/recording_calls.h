@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seam_override.h"
 #include "system_calls.h"
 
 #include <algorithm>
@@ -125,5 +126,5 @@ private:
     }
 
     int unnamedOpens_ = 0, reads_ = 0, writes_ = 0, fsyncs_ = 0;
-    SystemCallsOverride installed_{*this};
+    SeamOverride<SystemCalls, SetSystemCalls> installed_{*this};
 };

@@ -30,6 +30,7 @@
 
 #include "file_dialog.h"
 #include "message_box.h"
+#include "seam_override.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -284,31 +285,9 @@ private:
     bool askBeforeReplacing_ = false;
 };
 
-// Installs message boxes for the life of the scope, then puts back whatever
-// was installed before.
-class MessageBoxesOverride {
-public:
-    explicit MessageBoxesOverride(MessageBoxes& boxes) : previous_(SetMessageBoxes(&boxes)) {}
-    ~MessageBoxesOverride() { SetMessageBoxes(previous_); }
-    MessageBoxesOverride(const MessageBoxesOverride&) = delete;
-    MessageBoxesOverride& operator=(const MessageBoxesOverride&) = delete;
-
-private:
-    MessageBoxes* previous_;
-};
-
-// Installs a file dialog runner for the life of the scope, then puts back
-// whatever was installed before.
-class FileDialogRunnerOverride {
-public:
-    explicit FileDialogRunnerOverride(FileDialogRunner& runner) : previous_(SetFileDialogRunner(&runner)) {}
-    ~FileDialogRunnerOverride() { SetFileDialogRunner(previous_); }
-    FileDialogRunnerOverride(const FileDialogRunnerOverride&) = delete;
-    FileDialogRunnerOverride& operator=(const FileDialogRunnerOverride&) = delete;
-
-private:
-    FileDialogRunner* previous_;
-};
+// The boxes and the file dialog runner of a test, in place for its scope.
+using MessageBoxesOverride = SeamOverride<MessageBoxes, SetMessageBoxes>;
+using FileDialogRunnerOverride = SeamOverride<FileDialogRunner, SetFileDialogRunner>;
 
 namespace scripted_dialogs_detail {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "seam_override.h"
 #include "system_calls.h"
 
 #include <algorithm>
@@ -131,5 +132,5 @@ private:
     }
 
     int opensNew_ = 0, reads_ = 0, writes_ = 0, flushes_ = 0, renames_ = 0, deletes_ = 0;
-    SystemCallsOverride installed_{*this};
+    SeamOverride<SystemCalls, SetSystemCalls> installed_{*this};
 };
