@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coded_file.h"
+#include "container_layout.h"
 #include "fake_main_window.h"
 #include "keystream.h"
 #include "keystream_check.h"
@@ -23,26 +24,6 @@ public:
     StepChoice(const StepChoice&) = delete;
     StepChoice& operator=(const StepChoice&) = delete;
 };
-
-// The container for these inputs, built here from the keystream alone.
-inline std::string ExpectedContainer(
-    const std::string& password, const std::string& storedName, const std::string& payload)
-{
-    FoldPassword(password);
-    std::string out;
-    auto field = [&](const std::string& bytes) {
-        std::uint32_t length = static_cast<std::uint32_t>(bytes.size()) ^ (NextKeyByte() & 0xFF);
-        for (int i = 0; i < 4; ++i)
-            out += static_cast<char>(length >> (8 * i));
-        for (char c : bytes)
-            out += static_cast<char>(c ^ NextKeyByte());
-    };
-    field(password);
-    field(storedName);
-    for (char c : payload)
-        out += static_cast<char>(c ^ NextKeyByte());
-    return out;
-}
 
 class CodedFile : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 //   make_container_vectors <folder>           writes the set
 //   make_container_vectors --check <folder>   fails unless the folder holds
 //                                             exactly this set, byte for byte
-#include "keystream.h"
+#include "container_layout.h"
 #include "sha256.h"
 
 #include <cstdint>
@@ -96,27 +96,6 @@ std::string Hex(const std::string& bytes)
     return hex;
 }
 
-// The container layout: a 32-bit little-endian length XOR one key byte, then
-// the bytes XOR key bytes, for the password and then the name; then the
-// contents XOR key bytes.
-std::string Container(const std::string& password, const std::string& storedName, const std::string& contents)
-{
-    FoldPassword(password);
-    std::string out;
-    auto field = [&](const std::string& bytes) {
-        const std::uint32_t length = static_cast<std::uint32_t>(bytes.size()) ^ (NextKeyByte() & 0xFF);
-        for (int i = 0; i < 4; ++i)
-            out += static_cast<char>(length >> (8 * i));
-        for (char c : bytes)
-            out += static_cast<char>(c ^ NextKeyByte());
-    };
-    field(password);
-    field(storedName);
-    for (char c : contents)
-        out += static_cast<char>(c ^ NextKeyByte());
-    return out;
-}
-
 struct Files {
     std::string coded, expect;
 };
@@ -124,7 +103,7 @@ struct Files {
 Files Make(const Vector& v, std::uint32_t seed)
 {
     std::string contents = Contents(v.size, seed);
-    std::string coded = Container(v.writtenWith, v.storedName, contents);
+    std::string coded = ExpectedContainer(v.writtenWith, v.storedName, contents);
     const std::size_t nameField = 4 + v.writtenWith.size();
     const std::size_t contentsStart = nameField + 4 + v.storedName.size();
     switch (v.damage) {
