@@ -1,7 +1,8 @@
-# Cross-compiles for 64-bit Windows with Debian's MinGW-w64, in its posix
-# thread model (std::thread and std::mutex need it); programs built this way
-# (test discovery and ctest included) run under wine.
-#   cmake -S . -B build-windows --toolchain cmake/x86_64-w64-mingw32.cmake
+# Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (the "posix"
+# thread model, which GoogleTest needs); programs built this way (test
+# discovery and ctest included) run under wine, in a private prefix inside the
+# build folder, so that nothing is written to the user's own ~/.wine.
+#   cmake -S . -B build-win64 --toolchain cmake/x86_64-w64-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,5 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The C and C++ run-time libraries and winpthread linked in, so that every
+# program runs on its own, with no DLL to find beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
 find_program(ULMAVEX_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ULMAVEX_WINE})
+set(ULMAVEX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix the Windows programs run in")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  ${CMAKE_COMMAND} -E env WINEPREFIX=${ULMAVEX_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+  ${ULMAVEX_WINE})

@@ -104,7 +104,7 @@ fi
 tmp=$(mktemp -d "$cache/tmp-$key.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 log "unpacking into $tmp/src"
-dpkg-source --no-check -x "$downloads/${src_package}_${src_version#*:}.dsc" "$tmp/src" >&2
+dpkg-source --no-copy -x "$downloads/${src_package}_${src_version#*:}.dsc" "$tmp/src" >&2
 for p in "${patches[@]}"; do
   [[ -e $p ]] || continue
   log "applying $p"
