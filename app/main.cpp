@@ -38,6 +38,10 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication application(argc, argv);
+    // The windows are laid out for Fusion's metrics on every system; Windows
+    // would otherwise take its native style, which draws a group box's title
+    // on its frame and sizes check boxes its own way.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("Ulmavex"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     // Ties the window to its menu entry (the Wayland app id), so the desktop

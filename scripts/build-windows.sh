@@ -23,7 +23,7 @@ qt=$(bash scripts/build-qt-windows.sh | tail -n 1)
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 cmake -S . -B build-windows --toolchain "$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/x86_64-w64-mingw32.cmake" -DULMAVEX_WINEPREFIX="$WINEPREFIX" \
-  -DCMAKE_BUILD_TYPE=Release -DULMAVEX_MPFR_ORACLE=OFF -DULMAVEX_WERROR=ON >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULMAVEX_MPFR_ORACLE=OFF -DULMAVEX_WERROR=ON >/dev/null
 
 # Test discovery runs each test program under wine as it is linked: one wine
 # server for the whole build, started (and the prefix made) before it.
