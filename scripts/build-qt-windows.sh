@@ -5,8 +5,8 @@
 # Qt's tools (moc, rcc, uic), and installs them into a cache folder outside the
 # checkout:
 #   ${ULMAVEX_CACHE:-/var/cache/ulmavex}/qt-windows/<key>
-# The key covers the source version, the compiler, the configure options, the
-# patches and this script's build recipe, so a change to any of them builds a
+# The key covers the source version, the compiler, the configure options and
+# this script's build recipe, so a change to any of them builds a
 # new Qt beside the old one. A finished Qt is reused by every later build on
 # the machine. The build runs under a lock in a temporary folder that is
 # renamed into place only when the installation is complete, so a failed or
@@ -15,12 +15,10 @@
 # standard error. ULMAVEX_QT_JOBS sets the compile jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-here=$PWD
 
 triple=x86_64-w64-mingw32
 cache=${ULMAVEX_CACHE:-/var/cache/ulmavex}/qt-windows
 jobs=${ULMAVEX_QT_JOBS:-$(nproc)}
-patches=(scripts/qt-windows/*.patch)
 
 log() { echo "build-qt-windows: $*" >&2; }
 
@@ -61,10 +59,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)"
 
 # Bump when the steps below change what gets installed.
 recipe=1
-key_text=$(
-  printf '%s\n' "recipe $recipe" "$src_package $src_version" "$compiler" "$host_cmake" "${options[*]}" "$toolchain"
-  for p in "${patches[@]}"; do if [[ -e $p ]]; then cat "$p"; fi; done
-)
+key_text=$(printf '%s\n' "recipe $recipe" "$src_package $src_version" "$compiler" "$host_cmake" "${options[*]}" "$toolchain")
 key=${src_version%%+*}-$(sha256sum <<<"$key_text" | cut -c1-16)
 prefix=$cache/$key
 
@@ -104,12 +99,9 @@ fi
 tmp=$(mktemp -d "$cache/tmp-$key.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 log "unpacking into $tmp/src"
+# apt checked the files against the archive's signed index when it fetched
+# them; dpkg-source checks their sums again and applies Debian's patches.
 dpkg-source --no-copy -x "$downloads/${src_package}_${src_version#*:}.dsc" "$tmp/src" >&2
-for p in "${patches[@]}"; do
-  [[ -e $p ]] || continue
-  log "applying $p"
-  patch -d "$tmp/src" -p1 --forward --batch <"$here/$p" >&2
-done
 printf '%s\n' "$toolchain" >"$tmp/toolchain.cmake"
 
 # Configured for its final place and installed into a staging tree, so every
@@ -134,6 +126,7 @@ cp "$tmp/src/LICENSES/LGPL-3.0-only.txt" "$tmp/src/LICENSES/GPL-3.0-only.txt" \
   "$tmp/stage$prefix/licenses/"
 cp "$tmp/src/debian/copyright" "$tmp/stage$prefix/licenses/qt6-base-copyright.txt"
 printf '%s\n' "$src_package $src_version" >"$tmp/stage$prefix/licenses/qt6-base-version.txt"
+rm -rf "$prefix" # a folder by that name without Qt6Config.cmake is no finished Qt
 mv "$tmp/stage$prefix" "$prefix"
 log "installed $prefix"
 echo "$prefix"
