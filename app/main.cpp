@@ -41,6 +41,13 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication application(argc, argv);
+#ifdef _WIN32
+    // The windows are laid out for Fusion's metrics, which a Linux desktop
+    // gives them unless its user chose another style; Windows would take its
+    // native style, which draws a group box's title on its frame and sizes
+    // check boxes its own way.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+#endif
     QApplication::setApplicationName(QStringLiteral("Ulmavex"));
     QApplication::setApplicationVersion(QStringLiteral(ULMAVEX_VERSION));
     // Ties the window to its menu entry (the Wayland app id), so the desktop

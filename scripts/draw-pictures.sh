@@ -180,6 +180,12 @@ done
 cp "$icons/48x48/apps/$app_icon.png" "$out/ulmavex-48.png"
 cp "$icons/256x256/apps/$app_icon.png" "$out/ulmavex-256.png"
 
+# The icons of the Windows program and of its .coded files, in the program's
+# resources: one .ico each, holding the sizes Explorer asks for.
+ico() { convert "${@:2}" -strip "$1"; }
+ico app/win32/ulmavex.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/"$app_icon.png"
+ico app/win32/coded.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/mimetypes/"$type_icon.png"
+
 # The resource list; the pictures are found under :/pictures/.
 cat > "$out/resources.qrc" <<'QRC'
 <!DOCTYPE RCC>

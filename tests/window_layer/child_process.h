@@ -32,10 +32,11 @@ inline QString ChildRole()
 }
 
 // Runs the current test in a child process of this test program, with
-// `extra` added to the environment and ChildRole() giving `role` there.
-// Succeeds when the child's test passed; otherwise the failure shows the
-// child's output.
-inline testing::AssertionResult PassesInChild(const QString& role, const QProcessEnvironment& extra = {})
+// `extra` added to the environment and ChildRole() giving `role` there, in
+// `folder` when one is given. Succeeds when the child's test passed;
+// otherwise the failure shows the child's output.
+inline testing::AssertionResult PassesInChild(
+    const QString& role, const QProcessEnvironment& extra = {}, const QString& folder = {})
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -45,6 +46,8 @@ inline testing::AssertionResult PassesInChild(const QString& role, const QProces
 
     QProcess child;
     child.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=%1.%2")

@@ -386,12 +386,14 @@ TEST(MessageBoxSize, LongTextFitsAScaledScreen)
     }
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString config = folder.filePath("screen.json");
-    WriteJson(config, R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
+    WriteJson(folder.filePath("screen.json"),
+        R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
     QProcessEnvironment environment;
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
+    // Named from the child's folder: the colon of a Windows drive would end
+    // the platform's argument.
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
     environment.insert("QT_SCALE_FACTOR", "2");
-    EXPECT_TRUE(PassesInChild("scaled", environment));
+    EXPECT_TRUE(PassesInChild("scaled", environment, folder.path()));
 }
 
 // With two screens, a box goes to the one the main window is on, even when
@@ -421,13 +423,12 @@ TEST(MessageBoxPlace, CentredOnTheMainWindowsScreen)
     }
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString config = folder.filePath("screens.json");
-    WriteJson(config, R"({"screens": [
+    WriteJson(folder.filePath("screens.json"), R"({"screens": [
         {"name": "Left", "x": 0, "y": 0, "width": 800, "height": 600},
         {"name": "Right", "x": 800, "y": 0, "width": 1024, "height": 768}]})");
     QProcessEnvironment environment;
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config);
-    EXPECT_TRUE(PassesInChild("two screens", environment));
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=screens.json");
+    EXPECT_TRUE(PassesInChild("two screens", environment, folder.path()));
 }
 
 TEST(MessageBoxSeam, ReplacementIsUsedUntilRemoved)
