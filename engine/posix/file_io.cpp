@@ -258,10 +258,6 @@ std::optional<File> File::ReopenForOverwrite(int& error) const
     return OpenIn({-1, folder, native_.name}, O_RDWR | O_NOFOLLOW, error);
 }
 
-File::File(File&& other) noexcept : native_(std::exchange(other.native_, {})), error_(other.error_)
-{
-}
-
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
@@ -479,15 +475,6 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(
     if (fd < 0)
         return giveUp(EEXIST);
     return AtomicOutputFile(File({fd, -1, {}}), std::move(place));
-}
-
-AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
-    : file_(std::move(other.file_)),
-      native_(std::exchange(other.native_, {})),
-      written_(other.written_),
-      committed_(std::exchange(other.committed_, true)),
-      error_(other.error_)
-{
 }
 
 AtomicOutputFile::~AtomicOutputFile()

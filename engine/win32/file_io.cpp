@@ -331,10 +331,6 @@ std::optional<File> File::ReopenForOverwrite(int& error) const
     return Adopt(handle, native_.path, true, error);
 }
 
-File::File(File&& other) noexcept : native_(std::exchange(other.native_, {})), error_(other.error_)
-{
-}
-
 File& File::operator=(File&& other) noexcept
 {
     if (this != &other) {
@@ -530,15 +526,6 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(
         return std::nullopt;
     }
     return AtomicOutputFile(std::move(file), std::move(place));
-}
-
-AtomicOutputFile::AtomicOutputFile(AtomicOutputFile&& other) noexcept
-    : file_(std::move(other.file_)),
-      native_(std::exchange(other.native_, {})),
-      written_(other.written_),
-      committed_(std::exchange(other.committed_, true)),
-      error_(other.error_)
-{
 }
 
 AtomicOutputFile::~AtomicOutputFile()
