@@ -28,4 +28,8 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 
 # Test discovery runs each test program under wine as it is linked.
 cmake --build --preset win64 -j"$(nproc)"
-ctest --preset win64 -j"$(nproc)"
+# Now and then wine's client loses its link to the server as a test program
+# ends ("wine client error: ... write: Bad file descriptor") and the test
+# counts as failed though its checks passed; a failed test is therefore run
+# once more, and only one that fails twice fails the stage.
+ctest --preset win64 -j"$(nproc)" --repeat until-pass:2
