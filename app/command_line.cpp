@@ -4,7 +4,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QStringList>
 #include <QUrl>
 
@@ -60,14 +59,6 @@ FilePath FileOf(const QByteArray& argument)
 
 } // namespace
 
-QList<QByteArray> ArgumentsOf(int argc, char** argv)
-{
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
-    return arguments;
-}
-
 CommandLine ParseCommandLine(const QList<QByteArray>& arguments)
 {
     QCommandLineParser parser;
@@ -80,7 +71,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& arguments)
     parser.addOption(version);
     QStringList texts;
     for (const QByteArray& argument : arguments)
-        texts.append(QFile::decodeName(argument));
+        texts.append(FilePath(argument).Shown());
     const bool parsed = parser.parse(texts);
 
     CommandLine result;
@@ -105,7 +96,7 @@ CommandLine ParseCommandLine(const QList<QByteArray>& arguments)
         // so each file name is the next argument that reads as it.
         qsizetype next = 1;
         for (const QString& text : parser.positionalArguments()) {
-            while (next < arguments.size() && QFile::decodeName(arguments[next]) != text)
+            while (next < arguments.size() && FilePath(arguments[next]).Shown() != text)
                 ++next;
             if (next == arguments.size())
                 break;

@@ -27,5 +27,8 @@ struct CommandLine {
 // the bytes they were given in, UTF-8 or not.
 CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 
-// The arguments of main(), as bytes.
+// The arguments of main(), as bytes. On Windows they are taken from the
+// system's UTF-16 command line (argv has them in the ANSI code page, which
+// loses what it cannot show), as UTF-8, less the options QApplication took
+// out once it exists.
 QList<QByteArray> ArgumentsOf(int argc, char** argv);

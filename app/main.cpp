@@ -1,6 +1,7 @@
 // Ulmavex: protects single files with a password.
 #include "Unit1.h"
 #include "command_line.h"
+#include "console_text.h"
 #include "file_size_signal.h"
 #include "non_dumpable.h"
 #include "program.h"
@@ -13,19 +14,13 @@
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
 // Help and version need no display, so they are answered before Qt takes its
 // own options (-platform and the like) out of the arguments.
 bool AnsweredWithoutWindow(const CommandLine& command)
 {
     if (command.action != CommandLine::Action::PrintHelp && command.action != CommandLine::Action::PrintVersion)
         return false;
-    Print(stdout, command.text);
+    PrintText(stdout, command.text);
     return true;
 }
 
@@ -60,7 +55,7 @@ int main(int argc, char** argv)
     if (AnsweredWithoutWindow(command))
         return 0;
     if (command.action == CommandLine::Action::Refuse) {
-        Print(stderr, command.text);
+        PrintText(stderr, command.text);
         return 1;
     }
 

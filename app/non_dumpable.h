@@ -4,5 +4,7 @@
 // while the program runs, out of core dumps and away from debuggers and other
 // programs of the same user (/proc/PID/mem, ptrace), as password managers do:
 // the process is marked not dumpable and its core file size limit is 0.
-// False, with errno set, when either step failed.
+// On Windows, a crash report leaves the heap, where the passwords and the
+// contents are, out of the memory it collects.
+// False, with errno set, when a step failed.
 bool MakeProcessNonDumpable();

@@ -2,6 +2,7 @@
 
 #include "form_style.h"
 #include "message_box.h"
+#include "qt_settings_kept.h"
 #include "texts.h"
 #include "window_frame.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QSettings>
 
-#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -141,21 +141,21 @@ FilePath StartFolder()
 
 void RememberFolder(const FilePath& folder)
 {
-    FilePath absolute = AbsolutePath(folder);
-    // "/a/b/" is the folder "/a/b"; the root stays "/".
-    while (absolute.Bytes().size() > 1 && absolute.Bytes().endsWith('/'))
-        absolute = FilePath(absolute.Bytes().chopped(1));
-    RememberedFolder() = absolute;
+    // "/a/b/" is the folder "/a/b"; a root stays as it is.
+    RememberedFolder() = AbsolutePath(folder).WithoutTrailingSeparators();
 }
 
 std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
 {
-    FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
-    const int result = qtDialog.exec();
-    RememberFolder(FilePath::FromText(qtDialog.directory().absolutePath()));
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    QStringList files = qtDialog.ChosenFiles();
+    const QtSettingsKept qtSettings;
+    QStringList files;
+    {
+        FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
+        const int result = qtDialog.exec();
+        RememberFolder(FilePath::FromText(qtDialog.directory().absolutePath()));
+        if (result == QDialog::Accepted)
+            files = qtDialog.ChosenFiles();
+    }
     if (files.isEmpty())
         return std::nullopt;
     return files;
@@ -211,9 +211,7 @@ bool MayReplace(const QString& shownPath, const FilePath& offered)
     const ChosenPath chosen = ResolveShownPath(shownPath, offered);
     if (!chosen.ambiguous.isEmpty())
         return true;
-    // lstat: a dangling symbolic link is a name in the folder all the same.
-    struct stat status {};
-    if (::lstat(chosen.path.Bytes().constData(), &status) != 0 || IsFolder(chosen.path))
+    if (!NameExists(chosen.path) || IsFolder(chosen.path))
         return true;
     return Messages().AskYesNoDefaultNo(ReplaceQuestion(chosen.path.Shown())) == MessageAnswer::Yes;
 }

@@ -126,7 +126,9 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog);
 // configuration folder) and write them back, with its view settings, when
 // it is destroyed. The first FileDialogWidget therefore points Qt's per-user
 // QSettings files, for the whole program, at a place where no file can be
-// made; the program's own settings do not go through QSettings.
+// made; the program's own settings do not go through QSettings. On Windows,
+// where Qt's settings are in the registry, the runner puts them back as they
+// were after the dialog (QtSettingsKept).
 class FileDialogWidget final : public QFileDialog {
     Q_OBJECT
 public:

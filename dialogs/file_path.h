@@ -29,10 +29,16 @@ public:
     QString Shown() const;
 
     bool IsEmpty() const { return bytes_.isEmpty(); }
-    bool IsAbsolute() const { return bytes_.startsWith('/'); }
-    // The folder the path names a file in: everything before its last "/"
-    // ("/" for a file in the root, empty for a bare name).
+    // Whether the path starts from a root: "/" on POSIX systems; a drive's
+    // root ("C:/", "C:\\") or a share ("//server") on Windows.
+    bool IsAbsolute() const;
+    // The folder the path names a file in: everything before its last
+    // separator (the root itself for a file in a root, empty for a bare
+    // name).
     FilePath Folder() const;
+    // The path without separators at its end; a root keeps its own ("/",
+    // "C:/").
+    FilePath WithoutTrailingSeparators() const;
 
     bool operator==(const FilePath&) const = default;
 
@@ -55,6 +61,10 @@ FilePath LocalPathOf(const QUrl& url);
 // Whether the path names a folder (following symbolic links).
 bool IsFolder(const FilePath& path);
 
+// Whether the path's last name is in its folder at all: a dangling symbolic
+// link is a name in the folder all the same.
+bool NameExists(const FilePath& path);
+
 // What a path chosen in a dialog, which the dialog gives as text, stands for
 // on disk.
 struct ChosenPath {
@@ -75,4 +85,6 @@ struct ChosenPath {
 //   offered name kept in another folder);
 // - else as typed, in UTF-8: it names no file there, and opening it fails as
 //   for any missing file.
+// On Windows a name is UTF-16 and its text is exact: the path is the text's
+// UTF-8.
 ChosenPath ResolveShownPath(const QString& shown, const FilePath& offered);

@@ -11,6 +11,9 @@ add_library(ulmavex_window_layer STATIC
   ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_path.h
   ${CMAKE_CURRENT_LIST_DIR}/file_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/${ULMAVEX_SYSTEM}/file_path_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qt_settings_kept.h
+  ${CMAKE_CURRENT_LIST_DIR}/${ULMAVEX_SYSTEM}/qt_settings_kept.cpp
   ${CMAKE_CURRENT_LIST_DIR}/form_style.h
   ${CMAKE_CURRENT_LIST_DIR}/form_style.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_frame.h

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -425,6 +426,76 @@ TEST(FileDialogSeam, ReplacementIsUsedUntilRemoved)
 
 } // namespace
 
+#ifdef _WIN32
+
+namespace {
+
+const QString QtDialogGroup = QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults");
+
+// Everything under Qt's own settings key, as "path=value" lines.
+QStringList QtRegistrySettings()
+{
+    QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"), QSettings::NativeFormat);
+    QStringList lines;
+    for (const QString& key : settings.allKeys())
+        lines << key + QLatin1Char('=') + settings.value(key).toString();
+    return lines;
+}
+
+// On Windows Qt's settings are the registry: Qt's own dialog writes there
+// when it is destroyed, and the program's puts back what was there, or
+// nothing.
+TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid() && QDir(work.path()).mkdir("sub"));
+    const auto programDialog = [&] {
+        FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
+        dialog.SetFileName(FilePath::FromText(work.filePath("start")));
+        WhenModalOpens([](QWidget* qtDialog) {
+            TypeAndEnter(qtDialog, "sub");
+            TypeAndEnter(qtDialog, "x");
+        });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName(), FilePath::FromText(work.filePath("sub/x")));
+    };
+    const auto clear = [] { QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat).remove("QtProject"); };
+
+    clear();
+    {
+        QFileDialog qtDialog;
+        qtDialog.setOption(QFileDialog::DontUseNativeDialog);
+        qtDialog.setDirectory(work.path());
+        qtDialog.setDirectory(work.filePath("sub"));
+    }
+    EXPECT_TRUE(QtRegistrySettings().join(' ').contains("sub")) << "Qt's dialog wrote nothing the check sees";
+
+    clear();
+    programDialog();
+    // Checked first: QSettings makes the key it is opened on.
+    EXPECT_FALSE(QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+                     .childGroups()
+                     .contains("QtProject"));
+    EXPECT_EQ(QtRegistrySettings(), QStringList());
+
+    // Another program's settings stay as they were, to the value.
+    clear();
+    {
+        QSettings earlier(QtDialogGroup, QSettings::NativeFormat);
+        earlier.setValue("FileDialog/lastVisited", "file:///C:/srv");
+        earlier.setValue("FileDialog/history", QStringList{"file:///C:/srv"});
+        earlier.setValue("Other/kept", 7);
+    }
+    const QStringList before = QtRegistrySettings();
+    programDialog();
+    EXPECT_EQ(QtRegistrySettings(), before);
+    clear();
+}
+
+} // namespace
+
+#else
+
 namespace {
 
 // The files under `folder` with their contents, paths relative to it.
@@ -503,3 +574,5 @@ TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
 }
 
 } // namespace
+
+#endif

@@ -75,10 +75,12 @@ TEST(ScreenFit, FileDialogsAreNoLargerThanTheScreen)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 800}]})");
     config.close();
+    // The file is named from the child's working folder: the platform's
+    // options are separated by colons, as in a Windows drive's name.
     QProcessEnvironment environment;
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
     environment.insert("QT_SCALE_FACTOR", "2");
-    EXPECT_TRUE(PassesInChild("scaled", environment));
+    EXPECT_TRUE(PassesInChild("scaled", environment, folder.path()));
 }
 
 } // namespace
