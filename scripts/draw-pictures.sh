@@ -2,10 +2,11 @@
 # Draws the pictures of the main window's buttons and menu items into
 # app/resources/ with ImageMagick's drawing primitives, and the icons of the
 # program and of .coded files into desktop/icons/ as SVG, rendered with
-# rsvg-convert (librsvg2-bin). The pictures are committed; run this again
-# after changing a drawing.
+# rsvg-convert (librsvg2-bin), and the same icons for the Windows program.
+# The pictures are committed; run this again after changing a drawing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh imagemagick librsvg2-bin
 out=app/resources
 mkdir -p "$out"
 
@@ -14,13 +15,16 @@ mkdir -p "$out"
 canvas() { convert -size "$1" xc:none "${@:2}" -strip "PNG32:$out/$PICTURE"; }
 
 # Draws a pixel map: each character of the map is one pixel, coloured by
-# the palette ("char=colour" words); "." stays transparent.
+# the palette ("char=colour" words); "." stays transparent. The picture is as
+# wide as the rows and as high as their number.
 pixels() {
-  local size=$1 palette=$2 map=$3 y=0 x row char entry args=()
+  local palette=$1 map=$2 width='' y=0 x row char entry args=()
   declare -A colours=()
   for entry in $palette; do colours[${entry%%=*}]=${entry#*=}; done
   while IFS= read -r row; do
     [[ -z $row ]] && continue
+    width=${width:-${#row}}
+    ((${#row} == width)) || { echo "$PICTURE: row $y is not $width wide" >&2; exit 1; }
     for ((x = 0; x < ${#row}; x++)); do
       char=${row:x:1}
       [[ $char == . ]] && continue
@@ -29,12 +33,14 @@ pixels() {
     done
     y=$((y + 1))
   done <<<"$map"
-  canvas "$size" +antialias "${args[@]}"
+  canvas "${width}x$y" +antialias "${args[@]}"
 }
 
+# The brass of the padlock and the key: outline, light, face and shade.
+brass='k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a'
+
 # Closed padlock, 16 x 16: a steel shackle over a brass body with a keyhole.
-PICTURE=padlock.png pixels 16x16 \
-  'g=#b4b4b4 s=#5f5f5f k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a h=#2a1a00' '
+PICTURE=padlock.png pixels "g=#b4b4b4 s=#5f5f5f $brass h=#2a1a00" '
 ................
 ......gggs......
 .....gsssss.....
@@ -53,8 +59,7 @@ PICTURE=padlock.png pixels 16x16 \
 ..kkkkkkkkkkkk..'
 
 # Key, 16 x 16: a brass bow with a hole on the left, the shaft and two bits.
-PICTURE=key.png pixels 16x16 \
-  'k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a' '
+PICTURE=key.png pixels "$brass" '
 ................
 ................
 ................
@@ -73,7 +78,7 @@ kyyyyyykkkyykyyk
 ................'
 
 # Black diagonal cross, 16 x 16.
-PICTURE=cross.png pixels 16x16 'x=#000000' '
+PICTURE=cross.png pixels 'x=#000000' '
 ................
 ................
 ..xx........xx..
@@ -92,8 +97,7 @@ PICTURE=cross.png pixels 16x16 'x=#000000' '
 ................'
 
 # Blue question mark, 17 x 17.
-PICTURE=question.png pixels 17x17 \
-  'b=#1450c8 c=#8ca8e6' '
+PICTURE=question.png pixels 'b=#1450c8 c=#8ca8e6' '
 .................
 .................
 .....cbbbbbc.....
@@ -119,14 +123,33 @@ PICTURE=info.png canvas 16x16 \
   -draw 'rectangle 7,3 8,4' \
   -draw 'rectangle 6,6 8,6 rectangle 7,7 8,11 rectangle 6,12 9,12'
 
-# Application icon: a brass padlock on a dark blue tile. The drawing is an
-# SVG, installed as the scalable icon and rendered for every fixed size.
+# The icons are SVG drawings: each is installed as the scalable icon, rendered
+# by rsvg-convert for every fixed size, and gathered into an .ico of the sizes
+# Explorer asks for, which the Windows program carries in its resources.
 icons=desktop/icons/hicolor
-app_icon=org.ulmavex.Ulmavex
-type_icon=application-x-ulmavex-coded
 sizes=(16 22 24 32 48 64 128 256)
-mkdir -p "$icons/scalable/apps" "$icons/scalable/mimetypes"
-cat > "$icons/scalable/apps/$app_icon.svg" <<'SVG'
+ico_sizes=(16 24 32 48 64 256)
+
+# icon CONTEXT NAME ICO < SVG: writes $icons/scalable/CONTEXT/NAME.svg,
+# $icons/<size>x<size>/CONTEXT/NAME.png and ICO; -strip keeps them free of
+# dates.
+icon() {
+  local context=$1 name=$2 ico=$3 size png pngs=()
+  local svg=$icons/scalable/$context/$name.svg
+  mkdir -p "${svg%/*}"
+  cat > "$svg"
+  for size in "${sizes[@]}"; do
+    png=$icons/${size}x$size/$context/$name.png
+    mkdir -p "${png%/*}"
+    rsvg-convert -w "$size" -h "$size" "$svg" | convert - -strip "PNG32:$png"
+  done
+  for size in "${ico_sizes[@]}"; do pngs+=("$icons/${size}x$size/$context/$name.png"); done
+  convert "${pngs[@]}" -strip "$ico"
+}
+
+# Application icon: a brass padlock on a dark blue tile.
+app_icon=org.ulmavex.Ulmavex
+icon apps "$app_icon" app/win32/ulmavex.ico <<'SVG'
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <rect x="11" y="11" width="234" height="234" rx="38" fill="#1d3f7a" stroke="#10264d" stroke-width="6"/>
   <g fill="none">
@@ -145,7 +168,7 @@ cat > "$icons/scalable/apps/$app_icon.svg" <<'SVG'
 SVG
 
 # The icon of .coded files: a page of text locked by the same padlock.
-cat > "$icons/scalable/mimetypes/$type_icon.svg" <<'SVG'
+icon mimetypes application-x-ulmavex-coded app/win32/coded.ico <<'SVG'
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <path d="M40 8h128l52 52v190H40z" fill="#fbfcfe" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
   <path d="M168 8v52h52" fill="#dde2ea" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
@@ -168,23 +191,8 @@ cat > "$icons/scalable/mimetypes/$type_icon.svg" <<'SVG'
 </svg>
 SVG
 
-# rsvg-convert (librsvg2-bin) renders the fixed sizes; -strip keeps them free
-# of dates.
-render() { rsvg-convert -w "$2" -h "$2" "$1" | convert - -strip "PNG32:$3"; }
-for size in "${sizes[@]}"; do
-  mkdir -p "$icons/${size}x$size/apps" "$icons/${size}x$size/mimetypes"
-  render "$icons/scalable/apps/$app_icon.svg" "$size" "$icons/${size}x$size/apps/$app_icon.png"
-  render "$icons/scalable/mimetypes/$type_icon.svg" "$size" "$icons/${size}x$size/mimetypes/$type_icon.png"
-done
 # The window icon, built into the program.
-cp "$icons/48x48/apps/$app_icon.png" "$out/ulmavex-48.png"
-cp "$icons/256x256/apps/$app_icon.png" "$out/ulmavex-256.png"
-
-# The icons of the Windows program and of its .coded files, in the program's
-# resources: one .ico each, holding the sizes Explorer asks for.
-ico() { convert "${@:2}" -strip "$1"; }
-ico app/win32/ulmavex.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/"$app_icon.png"
-ico app/win32/coded.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/mimetypes/"$type_icon.png"
+for size in 48 256; do cp "$icons/${size}x$size/apps/$app_icon.png" "$out/ulmavex-$size.png"; done
 
 # The resource list; the pictures are found under :/pictures/.
 cat > "$out/resources.qrc" <<'QRC'
