@@ -147,28 +147,48 @@ icon() {
   convert "${pngs[@]}" -strip "$ico"
 }
 
+# The padlock both icons carry, in SVG; a box is 'X Y WIDTH HEIGHT RADIUS'.
+#   shackle BOX RIM BAR: a light steel bar BAR wide over a darker rim RIM wide,
+#     both the outline of BOX (inside a <g fill="none">);
+#   body BOX FACE 'HEIGHT RADIUS': a brass FACE in a dark rim, lit along its top;
+#   keyhole CX CY R PATH: a round hole over a slot.
+rect() { # INDENT BOX ATTRIBUTES
+  local x y width height radius
+  read -r x y width height radius <<<"$2"
+  printf '%s<rect x="%s" y="%s" width="%s" height="%s" rx="%s" %s/>\n' \
+    "$1" "$x" "$y" "$width" "$height" "$radius" "$3"
+}
+shackle() {
+  rect '    ' "$1" "stroke=\"#5d6470\" stroke-width=\"$2\""
+  rect '    ' "$1" "stroke=\"#c8ccd4\" stroke-width=\"$3\""
+}
+body() {
+  local x y width
+  read -r x y width _ <<<"$2"
+  rect '  ' "$1" 'fill="#9a6a00"'
+  rect '  ' "$2" 'fill="#f0c020"'
+  rect '  ' "$x $y $width $3" 'fill="#fbe27a"'
+}
+keyhole() {
+  printf '  <g fill="#3a2600">\n    <circle cx="%s" cy="%s" r="%s"/>\n    <path d="%s"/>\n  </g>\n' "$@"
+}
+
 # Application icon: a brass padlock on a dark blue tile.
 app_icon=org.ulmavex.Ulmavex
-icon apps "$app_icon" app/win32/ulmavex.ico <<'SVG'
+icon apps "$app_icon" app/win32/ulmavex.ico <<SVG
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <rect x="11" y="11" width="234" height="234" rx="38" fill="#1d3f7a" stroke="#10264d" stroke-width="6"/>
   <g fill="none">
-    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#5d6470" stroke-width="36"/>
-    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#c8ccd4" stroke-width="26"/>
+$(shackle '78 40 99 130 49.5' 36 26)
     <rect x="72" y="34" width="111" height="136" rx="55.5" stroke="#eef0f4" stroke-width="6"/>
   </g>
-  <rect x="44" y="112" width="167" height="116" rx="16" fill="#9a6a00"/>
-  <rect x="52" y="120" width="151" height="100" rx="10" fill="#f0c020"/>
-  <rect x="52" y="120" width="151" height="16" rx="8" fill="#fbe27a"/>
-  <g fill="#3a2600">
-    <circle cx="127.5" cy="158" r="15"/>
-    <path d="M118 160h19l6 40h-31z"/>
-  </g>
+$(body '44 112 167 116 16' '52 120 151 100 10' '16 8')
+$(keyhole 127.5 158 15 'M118 160h19l6 40h-31z')
 </svg>
 SVG
 
 # The icon of .coded files: a page of text locked by the same padlock.
-icon mimetypes application-x-ulmavex-coded app/win32/coded.ico <<'SVG'
+icon mimetypes application-x-ulmavex-coded app/win32/coded.ico <<SVG
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <path d="M40 8h128l52 52v190H40z" fill="#fbfcfe" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
   <path d="M168 8v52h52" fill="#dde2ea" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
@@ -178,16 +198,10 @@ icon mimetypes application-x-ulmavex-coded app/win32/coded.ico <<'SVG'
     <rect x="66" y="100" width="104" height="12" rx="6"/>
   </g>
   <g fill="none">
-    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#5d6470" stroke-width="22"/>
-    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#c8ccd4" stroke-width="14"/>
+$(shackle '102 124 52 80 26' 22 14)
   </g>
-  <rect x="74" y="166" width="108" height="76" rx="10" fill="#9a6a00"/>
-  <rect x="80" y="172" width="96" height="64" rx="6" fill="#f0c020"/>
-  <rect x="80" y="172" width="96" height="10" rx="5" fill="#fbe27a"/>
-  <g fill="#3a2600">
-    <circle cx="128" cy="197" r="10"/>
-    <path d="M122 198h12l4 26h-20z"/>
-  </g>
+$(body '74 166 108 76 10' '80 172 96 64 6' '10 5')
+$(keyhole 128 197 10 'M122 198h12l4 26h-20z')
 </svg>
 SVG
 
