@@ -2,10 +2,11 @@
 # Draws the pictures of the main window's buttons and menu items into
 # app/resources/ with ImageMagick's drawing primitives, and the icons of the
 # program and of .coded files into desktop/icons/ as SVG, rendered with
-# rsvg-convert (librsvg2-bin). The pictures are committed; run this again
-# after changing a drawing.
+# rsvg-convert (librsvg2-bin), and the same icons for the Windows program.
+# The pictures are committed; run this again after changing a drawing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh imagemagick librsvg2-bin
 out=app/resources
 mkdir -p "$out"
 
@@ -14,13 +15,16 @@ mkdir -p "$out"
 canvas() { convert -size "$1" xc:none "${@:2}" -strip "PNG32:$out/$PICTURE"; }
 
 # Draws a pixel map: each character of the map is one pixel, coloured by
-# the palette ("char=colour" words); "." stays transparent.
+# the palette ("char=colour" words); "." stays transparent. The picture is as
+# wide as the rows and as high as their number.
 pixels() {
-  local size=$1 palette=$2 map=$3 y=0 x row char entry args=()
+  local palette=$1 map=$2 width='' y=0 x row char entry args=()
   declare -A colours=()
   for entry in $palette; do colours[${entry%%=*}]=${entry#*=}; done
   while IFS= read -r row; do
     [[ -z $row ]] && continue
+    width=${width:-${#row}}
+    ((${#row} == width)) || { echo "$PICTURE: row $y is not $width wide" >&2; exit 1; }
     for ((x = 0; x < ${#row}; x++)); do
       char=${row:x:1}
       [[ $char == . ]] && continue
@@ -29,12 +33,14 @@ pixels() {
     done
     y=$((y + 1))
   done <<<"$map"
-  canvas "$size" +antialias "${args[@]}"
+  canvas "${width}x$y" +antialias "${args[@]}"
 }
 
+# The brass of the padlock and the key: outline, light, face and shade.
+brass='k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a'
+
 # Closed padlock, 16 x 16: a steel shackle over a brass body with a keyhole.
-PICTURE=padlock.png pixels 16x16 \
-  'g=#b4b4b4 s=#5f5f5f k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a h=#2a1a00' '
+PICTURE=padlock.png pixels "g=#b4b4b4 s=#5f5f5f $brass h=#2a1a00" '
 ................
 ......gggs......
 .....gsssss.....
@@ -53,8 +59,7 @@ PICTURE=padlock.png pixels 16x16 \
 ..kkkkkkkkkkkk..'
 
 # Key, 16 x 16: a brass bow with a hole on the left, the shaft and two bits.
-PICTURE=key.png pixels 16x16 \
-  'k=#6b4700 l=#fbe27a y=#f0c020 d=#c8941a' '
+PICTURE=key.png pixels "$brass" '
 ................
 ................
 ................
@@ -73,7 +78,7 @@ kyyyyyykkkyykyyk
 ................'
 
 # Black diagonal cross, 16 x 16.
-PICTURE=cross.png pixels 16x16 'x=#000000' '
+PICTURE=cross.png pixels 'x=#000000' '
 ................
 ................
 ..xx........xx..
@@ -92,8 +97,7 @@ PICTURE=cross.png pixels 16x16 'x=#000000' '
 ................'
 
 # Blue question mark, 17 x 17.
-PICTURE=question.png pixels 17x17 \
-  'b=#1450c8 c=#8ca8e6' '
+PICTURE=question.png pixels 'b=#1450c8 c=#8ca8e6' '
 .................
 .................
 .....cbbbbbc.....
@@ -119,33 +123,72 @@ PICTURE=info.png canvas 16x16 \
   -draw 'rectangle 7,3 8,4' \
   -draw 'rectangle 6,6 8,6 rectangle 7,7 8,11 rectangle 6,12 9,12'
 
-# Application icon: a brass padlock on a dark blue tile. The drawing is an
-# SVG, installed as the scalable icon and rendered for every fixed size.
+# The icons are SVG drawings: each is installed as the scalable icon, rendered
+# by rsvg-convert for every fixed size, and gathered into an .ico of the sizes
+# Explorer asks for, which the Windows program carries in its resources.
 icons=desktop/icons/hicolor
-app_icon=org.ulmavex.Ulmavex
-type_icon=application-x-ulmavex-coded
 sizes=(16 22 24 32 48 64 128 256)
-mkdir -p "$icons/scalable/apps" "$icons/scalable/mimetypes"
-cat > "$icons/scalable/apps/$app_icon.svg" <<'SVG'
+ico_sizes=(16 24 32 48 64 256)
+
+# icon CONTEXT NAME ICO < SVG: writes $icons/scalable/CONTEXT/NAME.svg,
+# $icons/<size>x<size>/CONTEXT/NAME.png and ICO; -strip keeps them free of
+# dates.
+icon() {
+  local context=$1 name=$2 ico=$3 size png pngs=()
+  local svg=$icons/scalable/$context/$name.svg
+  mkdir -p "${svg%/*}"
+  cat > "$svg"
+  for size in "${sizes[@]}"; do
+    png=$icons/${size}x$size/$context/$name.png
+    mkdir -p "${png%/*}"
+    rsvg-convert -w "$size" -h "$size" "$svg" | convert - -strip "PNG32:$png"
+  done
+  for size in "${ico_sizes[@]}"; do pngs+=("$icons/${size}x$size/$context/$name.png"); done
+  convert "${pngs[@]}" -strip "$ico"
+}
+
+# The padlock both icons carry, in SVG; a box is 'X Y WIDTH HEIGHT RADIUS'.
+#   shackle BOX RIM BAR: a light steel bar BAR wide over a darker rim RIM wide,
+#     both the outline of BOX (inside a <g fill="none">);
+#   body BOX FACE 'HEIGHT RADIUS': a brass FACE in a dark rim, lit along its top;
+#   keyhole CX CY R PATH: a round hole over a slot.
+rect() { # INDENT BOX ATTRIBUTES
+  local x y width height radius
+  read -r x y width height radius <<<"$2"
+  printf '%s<rect x="%s" y="%s" width="%s" height="%s" rx="%s" %s/>\n' \
+    "$1" "$x" "$y" "$width" "$height" "$radius" "$3"
+}
+shackle() {
+  rect '    ' "$1" "stroke=\"#5d6470\" stroke-width=\"$2\""
+  rect '    ' "$1" "stroke=\"#c8ccd4\" stroke-width=\"$3\""
+}
+body() {
+  local x y width
+  read -r x y width _ <<<"$2"
+  rect '  ' "$1" 'fill="#9a6a00"'
+  rect '  ' "$2" 'fill="#f0c020"'
+  rect '  ' "$x $y $width $3" 'fill="#fbe27a"'
+}
+keyhole() {
+  printf '  <g fill="#3a2600">\n    <circle cx="%s" cy="%s" r="%s"/>\n    <path d="%s"/>\n  </g>\n' "$@"
+}
+
+# Application icon: a brass padlock on a dark blue tile.
+app_icon=org.ulmavex.Ulmavex
+icon apps "$app_icon" app/win32/ulmavex.ico <<SVG
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <rect x="11" y="11" width="234" height="234" rx="38" fill="#1d3f7a" stroke="#10264d" stroke-width="6"/>
   <g fill="none">
-    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#5d6470" stroke-width="36"/>
-    <rect x="78" y="40" width="99" height="130" rx="49.5" stroke="#c8ccd4" stroke-width="26"/>
+$(shackle '78 40 99 130 49.5' 36 26)
     <rect x="72" y="34" width="111" height="136" rx="55.5" stroke="#eef0f4" stroke-width="6"/>
   </g>
-  <rect x="44" y="112" width="167" height="116" rx="16" fill="#9a6a00"/>
-  <rect x="52" y="120" width="151" height="100" rx="10" fill="#f0c020"/>
-  <rect x="52" y="120" width="151" height="16" rx="8" fill="#fbe27a"/>
-  <g fill="#3a2600">
-    <circle cx="127.5" cy="158" r="15"/>
-    <path d="M118 160h19l6 40h-31z"/>
-  </g>
+$(body '44 112 167 116 16' '52 120 151 100 10' '16 8')
+$(keyhole 127.5 158 15 'M118 160h19l6 40h-31z')
 </svg>
 SVG
 
 # The icon of .coded files: a page of text locked by the same padlock.
-cat > "$icons/scalable/mimetypes/$type_icon.svg" <<'SVG'
+icon mimetypes application-x-ulmavex-coded app/win32/coded.ico <<SVG
 <svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
   <path d="M40 8h128l52 52v190H40z" fill="#fbfcfe" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
   <path d="M168 8v52h52" fill="#dde2ea" stroke="#5d6470" stroke-width="8" stroke-linejoin="round"/>
@@ -155,36 +198,15 @@ cat > "$icons/scalable/mimetypes/$type_icon.svg" <<'SVG'
     <rect x="66" y="100" width="104" height="12" rx="6"/>
   </g>
   <g fill="none">
-    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#5d6470" stroke-width="22"/>
-    <rect x="102" y="124" width="52" height="80" rx="26" stroke="#c8ccd4" stroke-width="14"/>
+$(shackle '102 124 52 80 26' 22 14)
   </g>
-  <rect x="74" y="166" width="108" height="76" rx="10" fill="#9a6a00"/>
-  <rect x="80" y="172" width="96" height="64" rx="6" fill="#f0c020"/>
-  <rect x="80" y="172" width="96" height="10" rx="5" fill="#fbe27a"/>
-  <g fill="#3a2600">
-    <circle cx="128" cy="197" r="10"/>
-    <path d="M122 198h12l4 26h-20z"/>
-  </g>
+$(body '74 166 108 76 10' '80 172 96 64 6' '10 5')
+$(keyhole 128 197 10 'M122 198h12l4 26h-20z')
 </svg>
 SVG
 
-# rsvg-convert (librsvg2-bin) renders the fixed sizes; -strip keeps them free
-# of dates.
-render() { rsvg-convert -w "$2" -h "$2" "$1" | convert - -strip "PNG32:$3"; }
-for size in "${sizes[@]}"; do
-  mkdir -p "$icons/${size}x$size/apps" "$icons/${size}x$size/mimetypes"
-  render "$icons/scalable/apps/$app_icon.svg" "$size" "$icons/${size}x$size/apps/$app_icon.png"
-  render "$icons/scalable/mimetypes/$type_icon.svg" "$size" "$icons/${size}x$size/mimetypes/$type_icon.png"
-done
 # The window icon, built into the program.
-cp "$icons/48x48/apps/$app_icon.png" "$out/ulmavex-48.png"
-cp "$icons/256x256/apps/$app_icon.png" "$out/ulmavex-256.png"
-
-# The icons of the Windows program and of its .coded files, in the program's
-# resources: one .ico each, holding the sizes Explorer asks for.
-ico() { convert "${@:2}" -strip "$1"; }
-ico app/win32/ulmavex.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/"$app_icon.png"
-ico app/win32/coded.ico "$icons"/{16x16,24x24,32x32,48x48,64x64,256x256}/mimetypes/"$type_icon.png"
+for size in 48 256; do cp "$icons/${size}x$size/apps/$app_icon.png" "$out/ulmavex-$size.png"; done
 
 # The resource list; the pictures are found under :/pictures/.
 cat > "$out/resources.qrc" <<'QRC'

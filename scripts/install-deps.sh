@@ -28,7 +28,7 @@ declare -A stage=(
   # installed.
   [arm64]="g++-aarch64-linux-gnu qemu-user googletest"
   [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest"
-  [screenshots]="imagemagick qt6ct"
+  [screenshots]="imagemagick librsvg2-bin qt6ct"
 )
 for argument in "$@"; do
   if [[ $argument == all ]]; then
