@@ -2,6 +2,7 @@
 // interfaces: roles, names, relations, the order of the controls, and the
 // events, read the way the platform's accessibility reads them.
 #include "accessibility_events.h"
+#include "accessible_widgets.h"
 #include "program_fixture.h"
 #include "shared_state.h"
 
@@ -199,6 +200,37 @@ TEST_F(ScreenReaderTest, EachResultIsAnnouncedByANotificationInTheResultLine)
         EXPECT_EQ(Interface(Form1->Label2)->role(), QAccessible::StatusBar);
         EXPECT_EQ(Interface(Form1->Label2)->text(QAccessible::Name), run.result);
     }
+}
+
+// The line alone, with texts the program's runs never give it: one that
+// follows another without the line emptied between them, and the same text
+// twice.
+TEST(AnnouncingStatusLine, AnnouncesEachNewTextOnceAndNoEmptyOne)
+{
+    AccessibilityEvents events;
+    QWidget window;
+    QLabel line(&window);
+    line.setGeometry(0, 0, 100, 20);
+    ExposeAsAnnouncingStatusLine(line);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* notice = NotificationIn(&line);
+    ASSERT_NE(notice, nullptr);
+    QObject* const noticeObject = notice->object();
+
+    for (const QString text : {"Готово", "Ошибка", "Ошибка", "", "", "Ошибка"})
+        SetAnnouncedText(line, text);
+    QStringList shown;
+    for (const auto& event : events.Of(noticeObject)) {
+        if (event.type == QAccessible::ObjectShow)
+            shown << event.text;
+    }
+    EXPECT_EQ(shown, (QStringList{"Готово", "Ошибка", "Ошибка"}));
+    EXPECT_EQ(line.text(), "Ошибка");
+    EXPECT_FALSE(Interface(noticeObject)->state().invisible);
+    SetAnnouncedText(line, "");
+    EXPECT_TRUE(Interface(noticeObject)->state().invisible);
+    EXPECT_EQ(Interface(noticeObject)->text(QAccessible::Name), "");
 }
 
 TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
