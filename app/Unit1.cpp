@@ -220,7 +220,7 @@ void TForm1::BuildClientArea()
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
     ExposeAsStatusLine(*Label1);
-    ExposeAsStatusLine(*Label2);
+    ExposeAsAnnouncingStatusLine(*Label2);
     ProgressBar1 = new QProgressBar(GroupBox1);
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setGeometry(2, 78, 365, 17);

@@ -1,6 +1,7 @@
 #include "form1_operations.h"
 
 #include "Unit1.h"
+#include "accessible_widgets.h"
 #include "message_box.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ void Form1Operations::SetStatusLine(const std::string& text)
 
 void Form1Operations::SetResultLine(const std::string& text)
 {
-    form_.Label2->setText(LabelText(text));
+    SetAnnouncedText(*form_.Label2, LabelText(text));
 }
 
 void Form1Operations::SetProgressMax(std::int64_t maximum)

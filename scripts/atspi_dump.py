@@ -10,6 +10,9 @@ window, the help box, both password dialogs and an error box, checking:
 - the main window lists no hidden hand-off check box, its status and result
   lines are status bars named by their text (empty at start), the focus is
   on «Зашифровать», and the result line's name change «Готово» is sent;
+- the result line holds a notification, not showing while the line is empty,
+  whose showing (the event Orca speaks wherever the focus is) is sent with
+  the name «Готово» as the run ends, and never with an empty name;
 - message boxes are alerts with their text as description and the default
   button focused; the help text is a text a reader moves through by line;
 - the password fields are password texts named by the prompt (and
@@ -215,9 +218,16 @@ def of_role(window, role):
 def on_event(event):
     try:
         source = event.source
-        events.append((event.type, source.get_role(), source.get_name(), event.any_data))
+        parent = source.get_parent()
+        events.append((event.type, source.get_role(), source.get_name(), event.any_data, event.detail1,
+                       parent.get_role() if parent is not None else None))
     except GLib.Error:
-        events.append((event.type, None, None, event.any_data))
+        events.append((event.type, None, None, event.any_data, event.detail1, None))
+
+
+def notifications(line):
+    line.clear_cache()
+    return [child for child in children(line) if child is not None and child.get_role() == Atspi.Role.NOTIFICATION]
 
 
 def main_window_checks(binary, config):
@@ -230,6 +240,10 @@ def main_window_checks(binary, config):
     check("CheckBox1" not in names and "CheckBox2" not in names, "no hidden hand-off check box in the tree")
     lines = of_role(main, Atspi.Role.STATUS_BAR)
     check([line.get_name() for line in lines] == ["", ""], "status and result lines: two status bars, empty names")
+    notices = [notifications(line) for line in lines]
+    check(len(notices) == 2 and not notices[0] and len(notices[1]) == 1
+          and not notices[1][0].get_state_set().contains(Atspi.StateType.SHOWING),
+          "the result line holds a notification, not showing while the line is empty")
     focus = focused(main)
     check(focus is not None and focus.get_name() == "Зашифровать", "the focus starts on «Зашифровать»")
 
@@ -295,6 +309,17 @@ def encryption_checks(binary, config, work):
     result = [line.get_name() for line in of_role(main, Atspi.Role.STATUS_BAR)]
     print("status bars after the run: %r" % result)
     check(result[-1:] == ["Готово"], "the result line reads «Готово» and its name change was sent")
+    # What Orca speaks of an object without the focus: a notification shown,
+    # said by its name alone when it is inside a status bar.
+    def shown_notifications():
+        return [e for e in events if e[0] == "object:state-changed:showing" and e[4] == 1
+                and e[1] == Atspi.Role.NOTIFICATION]
+    wait_for(shown_notifications, "the notification's showing")
+    pump(0.5)
+    shown = shown_notifications()
+    print("notifications shown: %r" % [(e[2], e[5] and e[5].value_nick) for e in shown])
+    check([(e[2], e[5]) for e in shown] == [("Готово", Atspi.Role.STATUS_BAR)],
+          "a notification in the result line is shown once, named «Готово»")
     check(os.path.exists(os.path.join(work, "Отчёт.coded")), "the container was written")
     program.stop()
     del save
@@ -344,6 +369,7 @@ def main():
     listener = Atspi.EventListener.new(on_event)
     listener.register("object:text-changed")
     listener.register("object:property-change:accessible-name")
+    listener.register("object:state-changed:showing")
     try:
         time.sleep(1)
         main_window_checks(binary, config)

@@ -11,6 +11,8 @@ namespace {
 constexpr char RoleProperty[] = "ulmavexAccessibleRole";
 constexpr char HiddenProperty[] = "ulmavexHiddenFromScreenReaders";
 constexpr char LabelProperty[] = "ulmavexLabelledBy";
+// The object name of the notification an announcing status line holds.
+constexpr char NoticeName[] = "ulmavexNotice";
 
 class StatusLine final : public ExposedWidget {
 public:
@@ -118,6 +120,34 @@ void DropInterfaceMadeBefore(QWidget& widget)
 void ExposeAsStatusLine(QLabel& label)
 {
     Expose(label, QAccessible::StatusBar);
+}
+
+void ExposeAsAnnouncingStatusLine(QLabel& label)
+{
+    ExposeAsStatusLine(label);
+    // A widget of its own, so that Qt tells screen readers when it is shown
+    // and hidden; it covers the line, draws nothing and lets the pointer
+    // through to the line.
+    auto* notice = new QWidget(&label);
+    notice->setObjectName(NoticeName);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->resize(label.size());
+    notice->hide();
+    Expose(*notice, QAccessible::Notification);
+}
+
+void SetAnnouncedText(QLabel& label, const QString& text)
+{
+    if (text == label.text())
+        return;
+    label.setText(text);
+    auto* notice = label.findChild<QWidget*>(NoticeName, Qt::FindDirectChildrenOnly);
+    if (!notice)
+        return;
+    // Hidden first, so that a text that follows another is shown anew.
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->setVisible(!text.isEmpty());
 }
 
 void ExposeAsAlert(QDialog& box, const QString& text)

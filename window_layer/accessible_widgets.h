@@ -21,6 +21,18 @@ class QWidget;
 // the text shown. Each change of the text sends a name change (QLabel does).
 void ExposeAsStatusLine(QLabel& label);
 
+// A status line whose new texts are announced: exposed as by
+// ExposeAsStatusLine, and holding a notification named by its text, which
+// SetAnnouncedText shows each time it gives the line a new text that is not
+// empty, and hides while the line is empty. Orca speaks a notification as it
+// is shown, wherever the focus is, and one inside a status bar by its name
+// alone; a name change it speaks only of the focused object.
+void ExposeAsAnnouncingStatusLine(QLabel& label);
+
+// Shows `text` on a line exposed by ExposeAsAnnouncingStatusLine, announcing
+// it when it is new and not empty.
+void SetAnnouncedText(QLabel& label, const QString& text);
+
 // A message box: an alert whose description is its text, so that a screen
 // reader reads the text when the box opens.
 void ExposeAsAlert(QDialog& box, const QString& text);

@@ -2,6 +2,7 @@
 // interfaces: roles, names, relations, the order of the controls, and the
 // events, read the way the platform's accessibility reads them.
 #include "accessibility_events.h"
+#include "accessible_widgets.h"
 #include "program_fixture.h"
 #include "shared_state.h"
 
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QProgressBar>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -53,6 +55,18 @@ bool IsTextChange(QAccessible::Event type)
 int IndexInParent(QWidget* widget)
 {
     return Interface(widget->parentWidget())->indexOfChild(Interface(widget));
+}
+
+// The notification a line holds for screen readers, or none.
+QAccessibleInterface* NotificationIn(QWidget* line)
+{
+    QAccessibleInterface* lineInterface = Interface(line);
+    for (int i = 0; i < lineInterface->childCount(); ++i) {
+        QAccessibleInterface* child = lineInterface->child(i);
+        if (child && child->role() == QAccessible::Notification)
+            return child;
+    }
+    return nullptr;
 }
 
 // Events are recorded from before the windows are made, as a screen reader
@@ -120,6 +134,103 @@ TEST_F(ScreenReaderTest, StatusAndResultLinesAreStatusBarsNamedByTheirText)
     ASSERT_NE(Form1->Label1->text(), whole);
     EXPECT_EQ(Interface(Form1->Label1)->text(QAccessible::Name), whole);
     EXPECT_TRUE(events->Contains(QAccessible::NameChanged, Form1->Label1, whole));
+}
+
+// Orca speaks a name change only of the focused object, which the result
+// line never is, but a notification as it is shown, wherever the focus is,
+// and one inside a status bar by its name alone. The result line holds one,
+// named by the result, shown as each run ends and hidden while the line is
+// empty.
+TEST_F(ScreenReaderTest, EachResultIsAnnouncedByANotificationInTheResultLine)
+{
+    EXPECT_EQ(NotificationIn(Form1->Label1), nullptr) << "the status line is read when asked for";
+    QAccessibleInterface* notice = NotificationIn(Form1->Label2);
+    ASSERT_NE(notice, nullptr);
+    QObject* const noticeObject = notice->object();
+    EXPECT_EQ(notice->parent()->role(), QAccessible::StatusBar);
+    EXPECT_TRUE(notice->state().invisible);
+    EXPECT_FALSE(notice->state().focusable);
+    EXPECT_EQ(Form1->Label2->childAt(5, 5), nullptr) << "the pointer reaches the line itself";
+
+    // What the reader is sent about the result, in order: the line's name
+    // changes and the notification's showing and hiding.
+    const auto heard = [&] {
+        QStringList heard;
+        for (const auto& event : events->All()) {
+            if (event.object == Form1->Label2 && event.type == QAccessible::NameChanged)
+                heard << "line: " + event.text;
+            else if (event.object == noticeObject && event.type == QAccessible::ObjectShow)
+                heard << "shown: " + event.text;
+            else if (event.object == noticeObject && event.type == QAccessible::ObjectHide)
+                heard << "hidden";
+        }
+        return heard;
+    };
+    WriteBytes(dir / "a.txt", "x");
+    const struct {
+        const char* run;
+        std::function<void()> start;
+        QString result;
+        QStringList heard;
+    } runs[] = {
+        // The line starts empty, so the run's emptying of it changes nothing.
+        {"the first run", [&] { Encrypt(dir / "a.txt", dir / "a.coded", "pw"); }, "Готово",
+            {"line: Готово", "shown: Готово"}},
+        {"the same result again", [&] { Encrypt(dir / "a.txt", dir / "a.coded", "pw"); }, "Готово",
+            {"line: ", "hidden", "line: Готово", "shown: Готово"}},
+        {"a wrong password",
+            [&] {
+                files.Choose(Q(dir / "a.coded"));
+                WhenPasswordAsked("wrong");
+                Form1->N4->trigger();
+            },
+            "Ошибка", {"line: ", "hidden", "line: Ошибка", "shown: Ошибка"}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.run);
+        events->Clear();
+        run.start();
+        ASSERT_EQ(Result(), run.result);
+        EXPECT_EQ(heard(), run.heard);
+        notice = Interface(noticeObject);
+        EXPECT_EQ(notice->role(), QAccessible::Notification);
+        EXPECT_EQ(notice->text(QAccessible::Name), run.result);
+        EXPECT_FALSE(notice->state().invisible);
+        // The line itself stays a status bar named by its text.
+        EXPECT_EQ(Interface(Form1->Label2)->role(), QAccessible::StatusBar);
+        EXPECT_EQ(Interface(Form1->Label2)->text(QAccessible::Name), run.result);
+    }
+}
+
+// The line alone, with texts the program's runs never give it: one that
+// follows another without the line emptied between them, and the same text
+// twice.
+TEST(AnnouncingStatusLine, AnnouncesEachNewTextOnceAndNoEmptyOne)
+{
+    AccessibilityEvents events;
+    QWidget window;
+    QLabel line(&window);
+    line.setGeometry(0, 0, 100, 20);
+    ExposeAsAnnouncingStatusLine(line);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface* notice = NotificationIn(&line);
+    ASSERT_NE(notice, nullptr);
+    QObject* const noticeObject = notice->object();
+
+    for (const QString text : {"Готово", "Ошибка", "Ошибка", "", "", "Ошибка"})
+        SetAnnouncedText(line, text);
+    QStringList shown;
+    for (const auto& event : events.Of(noticeObject)) {
+        if (event.type == QAccessible::ObjectShow)
+            shown << event.text;
+    }
+    EXPECT_EQ(shown, (QStringList{"Готово", "Ошибка", "Ошибка"}));
+    EXPECT_EQ(line.text(), "Ошибка");
+    EXPECT_FALSE(Interface(noticeObject)->state().invisible);
+    SetAnnouncedText(line, "");
+    EXPECT_TRUE(Interface(noticeObject)->state().invisible);
+    EXPECT_EQ(Interface(noticeObject)->text(QAccessible::Name), "");
 }
 
 TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
