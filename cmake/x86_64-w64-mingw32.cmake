@@ -2,7 +2,7 @@
 # thread model, which GoogleTest needs); programs built this way (test
 # discovery and ctest included) run under wine, in a private prefix inside the
 # build folder, so that nothing is written to the user's own ~/.wine.
-#   cmake -S . -B build-win64 --toolchain cmake/x86_64-w64-mingw32.cmake
+# It is loaded by Qt's toolchain file (the "win64" preset).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -27,7 +27,10 @@ declare -A stage=(
   # googletest: its sources, built for the target, as no library for it is
   # installed.
   [arm64]="g++-aarch64-linux-gnu qemu-user googletest"
-  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest"
+  # The Windows program: Qt for Windows is built from Debian's qt6-base
+  # source with the host's Qt tools (scripts/build-qt-windows.sh); nsis makes
+  # the installer.
+  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev ninja-build qt6-base-dev-tools nsis unzip"
   [screenshots]="imagemagick librsvg2-bin qt6ct"
 )
 for argument in "$@"; do

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Tests the Windows build that scripts/build-windows.sh made, under wine:
-# 1. the tests in build-windows/ (engine, settings against the real registry,
-#    window layer on the offscreen platform), through ctest;
+# 1. the tests in build-windows/ (the engine's, with the recorded keystream
+#    vectors and the committed containers that prove Windows reads and writes
+#    the very bytes the Linux builds do; the settings' against the real
+#    registry; the window layer's on the offscreen platform), through ctest;
 # 2. the installer, in a fresh private prefix on Xvfb with a window manager:
 #    a silent install for the current user, the installed program started and
 #    closed through its window, its settings read back from the registry, a
 #    silent uninstall, and nothing of the program left but those settings.
-# Left out, as in the other test runs: the "large" and "long" tests.
+# Left out, as in the other test runs: the "large" tests (gigabytes of data)
+# and the "long" ones (10^8 keystream steps). What wine cannot show (symbolic
+# links, access control lists, NTFS's own rules) is in the README, under
+# "Windows".
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh wine wine64 xvfb xauth openbox xdotool
-export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+bash scripts/install-deps.sh win64
 
-# 1. One wine server for the whole run, as in the build.
-export WINEPREFIX="$PWD/build-windows/wineprefix"
+# 1. One wine server for the whole run, as in the build. The preset runs a
+# test that failed once again (wine's client can lose its server as a program
+# ends); the installer below is not retried.
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineserver -p || true
-wine cmd /c exit
+wine cmd /c exit </dev/null >/dev/null 2>&1
 status=0
-ctest --test-dir build-windows --output-on-failure -j"$(nproc)" -LE 'large|long' || status=$?
+ctest --preset win64 -j"$(nproc)" || status=$?
 wineserver -k || true
 
 # 2. The installer.

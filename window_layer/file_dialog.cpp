@@ -105,12 +105,7 @@ FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QString
 
 FilePath FileDialog::OfferedPath() const
 {
-    if (fileName_.IsAbsolute())
-        return fileName_;
-    QByteArray folder = StartFolder().Bytes();
-    if (!folder.endsWith('/'))
-        folder += '/';
-    return FilePath(folder + fileName_.Bytes());
+    return PathFrom(StartFolder(), fileName_);
 }
 
 bool FileDialog::Execute()

@@ -1,11 +1,16 @@
 #include "file_path.h"
 
-FilePath AbsolutePath(const FilePath& path)
+FilePath PathFrom(const FilePath& folder, const FilePath& path)
 {
     if (path.IsAbsolute())
         return path;
-    QByteArray folder = WorkingFolder().Bytes();
-    if (!folder.endsWith('/'))
-        folder += '/';
-    return FilePath(folder + path.Bytes());
+    QByteArray bytes = folder.Bytes();
+    if (!bytes.endsWith('/'))
+        bytes += '/';
+    return FilePath(bytes + path.Bytes());
+}
+
+FilePath AbsolutePath(const FilePath& path)
+{
+    return path.IsAbsolute() ? path : PathFrom(WorkingFolder(), path);
 }

@@ -53,6 +53,10 @@ FilePath WorkingFolder();
 // folder.
 FilePath AbsolutePath(const FilePath& path);
 
+// `path` as it names a file from `folder`: a relative one is taken from
+// there, an absolute one is kept.
+FilePath PathFrom(const FilePath& folder, const FilePath& path);
+
 // The local path of a file: URL. QUrl::toLocalFile reads the decoded bytes
 // as UTF-8 and loses what is not; here they are taken as they are. A host
 // gives "//host/path", as QUrl::toLocalFile does.
