@@ -426,6 +426,33 @@ TEST(FileDialogSeam, ReplacementIsUsedUntilRemoved)
 
 } // namespace
 
+namespace {
+
+// Qt's own dialog, visiting `work` and its folder "sub", then destroyed.
+void VisitWithQtsOwnDialog(const QTemporaryDir& work)
+{
+    QFileDialog qtDialog;
+    qtDialog.setOption(QFileDialog::DontUseNativeDialog);
+    qtDialog.setDirectory(work.path());
+    qtDialog.setDirectory(work.filePath("sub"));
+}
+
+// The program's save dialog, opened in `work`, going into "sub" and choosing
+// the name "x" there, as typed.
+void SaveIntoSubfolder(const QTemporaryDir& work)
+{
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
+    dialog.SetFileName(FilePath::FromText(work.filePath("start")));
+    WhenModalOpens([](QWidget* qtDialog) {
+        TypeAndEnter(qtDialog, "sub");
+        TypeAndEnter(qtDialog, "x");
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), FilePath::FromText(work.filePath("sub/x")));
+}
+
+} // namespace
+
 #ifdef _WIN32
 
 namespace {
@@ -449,29 +476,16 @@ TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
 {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid() && QDir(work.path()).mkdir("sub"));
-    const auto programDialog = [&] {
-        FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
-        dialog.SetFileName(FilePath::FromText(work.filePath("start")));
-        WhenModalOpens([](QWidget* qtDialog) {
-            TypeAndEnter(qtDialog, "sub");
-            TypeAndEnter(qtDialog, "x");
-        });
-        ASSERT_TRUE(dialog.Execute());
-        EXPECT_EQ(dialog.FileName(), FilePath::FromText(work.filePath("sub/x")));
+    const auto clear = [] {
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat).remove("QtProject");
     };
-    const auto clear = [] { QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat).remove("QtProject"); };
 
     clear();
-    {
-        QFileDialog qtDialog;
-        qtDialog.setOption(QFileDialog::DontUseNativeDialog);
-        qtDialog.setDirectory(work.path());
-        qtDialog.setDirectory(work.filePath("sub"));
-    }
+    VisitWithQtsOwnDialog(work);
     EXPECT_TRUE(QtRegistrySettings().join(' ').contains("sub")) << "Qt's dialog wrote nothing the check sees";
 
     clear();
-    programDialog();
+    SaveIntoSubfolder(work);
     // Checked first: QSettings makes the key it is opened on.
     EXPECT_FALSE(QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
                      .childGroups()
@@ -487,7 +501,7 @@ TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
         earlier.setValue("Other/kept", 7);
     }
     const QStringList before = QtRegistrySettings();
-    programDialog();
+    SaveIntoSubfolder(work);
     EXPECT_EQ(QtRegistrySettings(), before);
     clear();
 }
@@ -522,21 +536,10 @@ TEST(FileDialogTrace, OnlyQtsOwnDialogWritesQtSettings)
     if (!role.isEmpty()) {
         QTemporaryDir work;
         ASSERT_TRUE(work.isValid() && QDir(work.path()).mkdir("sub"));
-        if (role == "qt") {
-            QFileDialog qtDialog;
-            qtDialog.setOption(QFileDialog::DontUseNativeDialog);
-            qtDialog.setDirectory(work.path());
-            qtDialog.setDirectory(work.filePath("sub"));
-            return;
-        }
-        FileDialog dialog(FileDialogKind::Save, "SaveDialog2", "");
-        dialog.SetFileName(FilePath::FromText(work.filePath("start")));
-        WhenModalOpens([](QWidget* qtDialog) {
-            TypeAndEnter(qtDialog, "sub");
-            TypeAndEnter(qtDialog, "x");
-        });
-        ASSERT_TRUE(dialog.Execute());
-        EXPECT_EQ(dialog.FileName(), FilePath::FromText(work.filePath("sub/x")));
+        if (role == "qt")
+            VisitWithQtsOwnDialog(work);
+        else
+            SaveIntoSubfolder(work);
         return;
     }
 
