@@ -73,8 +73,8 @@ const std::vector<Vector>& Vectors()
         {"cut-in-name", "ends inside the stored name", Key, "x.txt", 100, Damage::CutInName, "damaged", ""},
         {"cut-in-contents", "ends inside the contents: what is there decrypts", Key, "x.txt", 5000,
             Damage::CutInContents, "done", "x.txt"},
-        {"ascii-password", "an ASCII password and name, for typing through the window", AsciiKey, "report.txt",
-            4321, Damage::None, "done", "report.txt", "", AsciiKey},
+        {"ascii-password", "an ASCII password and name, for typing through the window", AsciiKey, "report.txt", 4321,
+            Damage::None, "done", "report.txt", "", AsciiKey},
     };
     return vectors;
 }
