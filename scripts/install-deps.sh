@@ -30,7 +30,7 @@ declare -A stage=(
   # The Windows program: Qt for Windows is built from Debian's qt6-base
   # source with the host's Qt tools (scripts/build-qt-windows.sh); nsis makes
   # the installer.
-  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev ninja-build qt6-base-dev-tools nsis unzip"
+  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev ninja-build qt6-base-dev-tools nsis unzip imagemagick"
   [screenshots]="imagemagick librsvg2-bin qt6ct"
 )
 for argument in "$@"; do

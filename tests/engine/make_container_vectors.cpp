@@ -24,6 +24,9 @@ namespace {
 // "ключ-42" in windows-1251, the password of the fuzzers' seeds, so that
 // these containers get past the password check when they seed a fuzzer.
 const std::string Key = "\xEA\xEB\xFE\xF7-42";
+// A password a test can type through any keyboard layer, for the Windows
+// installer's round trip through the window (scripts/test-windows.sh).
+const std::string AsciiKey = "Secret-42";
 
 enum class Damage { None, PasswordLength, NameLength, CutInPasswordField, CutInName, CutInContents };
 
@@ -34,9 +37,10 @@ struct Vector {
     std::string storedName;  // the name field's bytes
     std::size_t size;        // of the contents
     Damage damage;
-    const char* outcome;               // for a decryption with Key
+    const char* outcome;               // for a decryption with `password`
     std::string offered;               // the name the save dialog offers, UTF-8
     std::string offeredOnWindows = {}; // where Windows cannot create `offered`
+    std::string password = Key;        // the one the decryption is given
 };
 
 const std::vector<Vector>& Vectors()
@@ -69,6 +73,8 @@ const std::vector<Vector>& Vectors()
         {"cut-in-name", "ends inside the stored name", Key, "x.txt", 100, Damage::CutInName, "damaged", ""},
         {"cut-in-contents", "ends inside the contents: what is there decrypts", Key, "x.txt", 5000,
             Damage::CutInContents, "done", "x.txt"},
+        {"ascii-password", "an ASCII password and name, for typing through the window", AsciiKey, "report.txt", 4321,
+            Damage::None, "done", "report.txt", "", AsciiKey},
     };
     return vectors;
 }
@@ -118,7 +124,7 @@ Files Make(const Vector& v, std::uint32_t seed)
         break;
     }
     std::string expect = std::string("# ") + v.about + "\n";
-    expect += "password-hex: " + Hex(Key) + "\n";
+    expect += "password-hex: " + Hex(v.password) + "\n";
     expect += std::string("outcome: ") + v.outcome + "\n";
     if (std::string(v.outcome) == "done") {
         expect += "offered: " + v.offered + "\n";
