@@ -59,6 +59,9 @@ version=${version#ulmavex-}
   fail "--version does not answer Ulmavex $version"
 refusal=$(wine "$folder/ulmavex.exe" --ключ-漢 2>&1 >/dev/null) && fail "an unknown option was not refused"
 [[ $refusal == *"--ключ-漢"* ]] || fail "the refusal lost the option's characters: $refusal"
+# The wine server these started has no display; the window session below
+# needs one of its own.
+wineserver -w
 uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulmavex'
 [[ $(value "$uninstall" DisplayVersion) == 1.0 ]] || fail "no entry in Apps & features"
 [[ $(default_value 'HKCU\Software\Classes\.coded') == Ulmavex.Coded ]] || fail ".coded is not registered"
