@@ -29,7 +29,9 @@ cmake --preset win64 >/dev/null
 mkdir -p "$WINEPREFIX"
 wineserver -p || true
 trap 'wineserver -k' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# cmd's status is not what is looked at: whether the prefix works shows in
+# the steps that follow.
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 cmake --build --preset win64 -j"$(nproc)"
 cmake --build --preset win64 --target ulmavex_zip ulmavex_installer
 ls -l build-windows/ulmavex-*-win64.zip build-windows/ulmavex-*-win64-setup.exe

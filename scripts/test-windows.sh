@@ -26,7 +26,9 @@ bash scripts/install-deps.sh win64
 # ends); the installer below is not retried.
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineserver -p || true
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# cmd's status is not what is looked at: whether the prefix works shows in
+# the steps that follow.
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 status=0
 ctest --preset win64 -j"$(nproc)" || status=$?
 wineserver -k || true
@@ -38,14 +40,14 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'WINEPREFIX="$work/wineprefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export WINEPREFIX="$work/wineprefix"
-wine cmd /c exit
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 fail() { echo "test-windows: $*" >&2; exit 1; }
 # Registry values as wine's reg prints them: "name  REG_SZ  value".
 value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n { print $3 }'; }
 default_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '$1 == "(Default)" { print $3 }'; }
 key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 
-wine "$installer" /S /CurrentUser
+wine "$installer" /S /CurrentUser || fail "the installer ended with status $?"
 wineserver -w
 folder="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Ulmavex"
 [[ -f $folder/ulmavex.exe && -f $folder/platforms/qwindows.dll && -f $folder/licenses/qt/LGPL-3.0-only.txt ]] ||
@@ -214,7 +216,7 @@ done
 
 # The uninstaller copies itself away and finishes in the background: wait for
 # the wine server to have nothing left to run.
-wine "$folder/uninstall.exe" /S /CurrentUser
+wine "$folder/uninstall.exe" /S /CurrentUser || fail "the uninstaller ended with status $?"
 wineserver -w
 [[ ! -e $folder ]] || fail "$folder is left"
 [[ -z $(find "$WINEPREFIX/drive_c" -iname 'ulmavex*' -print -quit) ]] || fail "files of the program are left"
