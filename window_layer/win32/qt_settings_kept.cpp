@@ -82,6 +82,9 @@ QtSettingsKept::QtSettingsKept()
 {
 }
 
+// The calls' results are not looked at: the dialog has just written these
+// keys, so the user can change them, and a key that is not there needs no
+// removing.
 QtSettingsKept::~QtSettingsKept()
 {
     // The narrowest key the dialog made goes with everything in it.
