@@ -153,6 +153,11 @@ std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
     }
     if (files.isEmpty())
         return std::nullopt;
+    // The next dialog opens beside the file chosen, which a typed path can
+    // put outside the folder the dialog was showing.
+    const FilePath chosen = ResolveShownPath(files.front(), dialog.OfferedPath()).path;
+    if (!chosen.IsEmpty())
+        RememberFolder(chosen.Folder());
     return files;
 }
 

@@ -183,6 +183,14 @@ TEST_F(FileDialogTest, ABareNameOpensWhereTheLastDialogWasLeft)
     });
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(QDir(StartFolder().Shown()).canonicalPath(), other);
+
+    // A file chosen by its full path, typed in a dialog that shows another
+    // folder: the next dialog opens beside the file.
+    Touch("inbox/letter.coded");
+    RememberFolder(FilePath::FromText(other));
+    WhenModalOpens([&](QWidget* widget) { TypeAndEnter(widget, inbox + "/letter.coded"); });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(QDir(StartFolder().Shown()).canonicalPath(), inbox);
 }
 
 TEST_F(FileDialogTest, KeepsItsFileNameBetweenRuns)
