@@ -40,7 +40,8 @@ for target in "${targets[@]}"; do
   artifacts=build-fuzz/artifacts/$target
   mkdir -p "$corpus" "$work/$target/tmp" "$artifacts"
   if [[ $target == coded_reader ]]; then
-    # The container vectors, made with the seed password.
+    # The container vectors: all but two are made with the seed password, so
+    # mutations get past the password check; those two stop at it.
     cp tests/engine/vectors/*.coded "$corpus"/
   else
     cp fuzz/corpus/"$target"/* "$corpus"/
