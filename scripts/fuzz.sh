@@ -40,8 +40,9 @@ for target in "${targets[@]}"; do
   artifacts=build-fuzz/artifacts/$target
   mkdir -p "$corpus" "$work/$target/tmp" "$artifacts"
   if [[ $target == coded_reader ]]; then
-    # The container vectors: all but two are made with the seed password, so
-    # mutations get past the password check; those two stop at it.
+    # The container vectors. All but wrong-password and ascii-password are
+    # written with the seed password, so their mutations get past the
+    # password check.
     cp tests/engine/vectors/*.coded "$corpus"/
   else
     cp fuzz/corpus/"$target"/* "$corpus"/
