@@ -23,14 +23,8 @@ TEST_F(CodedFile, RefusesToWriteOverItsOwnSource)
     ASSERT_EQ(::link((dir / "a.txt").c_str(), (dir / "hard").c_str()), 0);
     std::filesystem::create_symlink(dir / "a.txt", dir / "soft");
     window.deleteSource = window.noDeleteConfirm = true;
-    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "soft", dir / "./a.txt"}) {
-        SCOPED_TRACE(destination);
-        window.boxes.clear();
-        Encrypt(dir / "a.txt", destination);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(destination)}}));
-        EXPECT_EQ(window.result, "Ошибка");
-        EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
-    }
+    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "soft", dir / "./a.txt"})
+        ExpectRefusedAsItsOwnSource(dir / "a.txt", destination);
     Encrypt(dir / "a.txt", dir / "a.coded");
     window.boxes.clear();
     Decrypt(dir / "a.coded", dir / "a.coded");

@@ -265,12 +265,7 @@ TEST_F(OutputFile, AFileThatAppearsAtANewDestinationDuringTheRunIsKept)
                 WriteBytes(dir / "out.coded", theirs);
         };
         Encrypt(dir / "in.txt", dir / "out.coded");
-        EXPECT_EQ(window.boxes,
-            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл out.coded появился в папке во время работы и оставлен без "
-                                           "изменений.\rРезультат не сохранен; выберите другое имя."}}));
-        EXPECT_EQ(window.result, "Ошибка");
-        EXPECT_TRUE(ReadBytes(dir / "out.coded") == theirs);
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "out.coded"})) << "no temporary file left";
+        ExpectTheirOutputKept(theirs);
         std::filesystem::remove(dir / "out.coded");
     }
 }

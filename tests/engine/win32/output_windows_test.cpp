@@ -80,12 +80,7 @@ TEST_F(WindowsOutput, AFileThatAppearsAtANewDestinationDuringTheRunIsKept)
                     WriteBytes(dir / "out.coded", theirs);
             };
         Encrypt(dir / "in.txt", dir / "out.coded");
-        EXPECT_EQ(window.boxes,
-            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл out.coded появился в папке во время работы и оставлен без "
-                                           "изменений.\rРезультат не сохранен; выберите другое имя."}}));
-        EXPECT_EQ(window.result, "Ошибка");
-        EXPECT_TRUE(ReadBytes(dir / "out.coded") == theirs);
-        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"in.txt", "out.coded"})) << "no temporary file left";
+        ExpectTheirOutputKept(theirs);
         std::filesystem::remove(PathOf(dir / "out.coded"));
     }
 }
@@ -194,14 +189,8 @@ TEST_F(WindowsOutput, RefusesToWriteOverItsOwnSource)
     ASSERT_TRUE(::CreateHardLinkW(Wide(dir / "hard").c_str(), Wide(dir / "a.txt").c_str(), nullptr));
     window.deleteSource = window.noDeleteConfirm = true;
     // Windows names are case-blind; "." and "/" are resolved.
-    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "./a.txt", dir / "A.TXT"}) {
-        SCOPED_TRACE(destination);
-        window.boxes.clear();
-        Encrypt(dir / "a.txt", destination);
-        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::DestinationIsSource(destination)}}));
-        EXPECT_EQ(window.result, "Ошибка");
-        EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
-    }
+    for (const std::string& destination : {dir / "a.txt", dir / "hard", dir / "./a.txt", dir / "A.TXT"})
+        ExpectRefusedAsItsOwnSource(dir / "a.txt", destination);
 }
 
 TEST_F(WindowsOutput, CyrillicNamesRoundTripInPathsBeyond260Characters)
