@@ -1,11 +1,13 @@
 #include "coded_file.h"
 
+#include "age_file.h"
 #include "cp1251.h"
 #include "file_io.h"
 #include "file_names.h"
 #include "keystream.h"
 #include "keystream_check.h"
 #include "main_window_ops.h"
+#include "run_steps.h"
 #include "secure_zero.h"
 #include "shared_state.h"
 #include "texts.h"
@@ -34,33 +36,6 @@ unsigned char NextKeyStreamByte()
     return static_cast<unsigned char>(NextKeyByte());
 }
 
-void Fail(MainWindowOps& window, const std::string& message)
-{
-    window.ShowError(message);
-    window.SetResultLine(std::string(Texts::Error));
-}
-
-// The box for a destination that could not be created or written, naming
-// the real cause. `otherwise` covers everything without a text of its own.
-std::string OutputFailure(const std::string& path, int error, std::string (*otherwise)(std::string_view))
-{
-    switch (FailureOf(error)) {
-    case FileFailure::NameTooLong: return Texts::NameTooLong(path);
-    case FileFailure::AlreadyExists: return Texts::AppearedMeanwhile(path);
-    case FileFailure::NoSpace: return Texts::WriteFailed(path);
-    case FileFailure::Denied: return Texts::CannotOpenForWriting(path);
-    case FileFailure::InputOutput: return Texts::WriteIoError(path);
-    case FileFailure::Link:
-    case FileFailure::Other: break;
-    }
-    return otherwise(path);
-}
-
-void FailWriting(MainWindowOps& window, const std::string& path, int error)
-{
-    Fail(window, OutputFailure(path, error, Texts::WriteIoError));
-}
-
 // Writes one length field and the enciphered bytes it counts.
 bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* buffer)
 {
@@ -75,6 +50,19 @@ bool WriteField(AtomicOutputFile& out, std::string_view bytes, unsigned char* bu
     XorKeyStream(buffer, bytes.size());
     return out.WriteAll(field, FieldSize) && out.WriteAll(buffer, bytes.size());
 }
+
+// The shared password as age takes it: UTF-8, cleared when the run is over.
+class Utf8Passphrase {
+public:
+    Utf8Passphrase() : text_(PasswordIsUtf8 ? Password : Cp1251ToUtf8(Password)) {}
+    ~Utf8Passphrase() { SecureClear(text_); }
+    Utf8Passphrase(const Utf8Passphrase&) = delete;
+    Utf8Passphrase& operator=(const Utf8Passphrase&) = delete;
+    std::string_view Text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 struct Field {
     enum Outcome { Read, Invalid, ReadError } outcome;
@@ -102,22 +90,6 @@ Field ReadField(File& in, unsigned char* buffer)
     return {Field::Read, {reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length)}};
 }
 
-// Creates the destination beside the chosen path; reports and returns nothing
-// when that fails or the path names the source itself.
-std::optional<AtomicOutputFile> CreateDestination(
-    MainWindowOps& window, const FileStatus& source, const std::string& path)
-{
-    if (IdentityOf(path) == source.identity) {
-        Fail(window, Texts::DestinationIsSource(path));
-        return std::nullopt;
-    }
-    int error = 0;
-    auto out = AtomicOutputFile::Create(path, source.mode, error);
-    if (!out)
-        Fail(window, OutputFailure(path, error, Texts::CannotOpenForWriting));
-    return out;
-}
-
 enum class CopyOutcome { Complete, ReadFailed, WriteFailed, Stopped };
 
 // Streams the rest of the source through the keystream into the destination,
@@ -137,10 +109,7 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
         if (!out.WriteAll(buffer, static_cast<std::size_t>(n)))
             return CopyOutcome::WriteFailed;
         done += n;
-        window.StepProgress();
-        window.YieldToWindowSystem();
-        ReassertExtendedPrecision();
-        if (window.StopRequested())
+        if (BlockDone(window))
             return CopyOutcome::Stopped;
     }
     // A source that grew since it was measured is not complete in the output.
@@ -160,22 +129,11 @@ bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigne
     case CopyOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return false;
     case CopyOutcome::Stopped:
         // The unfinished output goes with `out`; the source is never wiped.
-        window.SetResultLine(std::string(Texts::Stopped));
-        window.SetProgressPosition(0);
+        ReportStopped(window);
         return false;
     case CopyOutcome::Complete: break;
     }
-    if (out.Written() != outputSize) {
-        Fail(window, Texts::WriteFailed(destinationPath));
-        return false;
-    }
-    if (!out.Commit()) {
-        FailWriting(window, destinationPath, out.Error());
-        return false;
-    }
-    window.SetResultLine(std::string(Texts::Done));
-    window.SetProgressPosition(0);
-    return true;
+    return CommitOutput(window, out, destinationPath, outputSize);
 }
 
 void Encrypt(
@@ -185,11 +143,21 @@ void Encrypt(
     window.SetStatusLine(Texts::EncryptingStatus(sourcePath, size));
     window.SetResultLine("");
 
-    if (window.DefaultNameChecked())
-        window.SetSaveFileName(SaveDialogId::SaveDialog1, CodedFileNameFor(window.EncryptSourceFileName()));
+    if (window.DefaultNameChecked()) {
+        const std::string source = window.EncryptSourceFileName();
+        window.SetSaveFileName(
+            SaveDialogId::SaveDialog1, window.AgeTypeChosen() ? AgeFileNameFor(source) : CodedFileNameFor(source));
+    }
     auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog1);
     if (!destinationPath)
         return;
+    if (window.AgeTypeChosen() || HasAgeExtension(*destinationPath)) {
+        // The folded state is the password's; an age file keeps no trace of it.
+        UndoFoldPassword();
+        const Utf8Passphrase passphrase;
+        EncryptToAgeFile(window, source, seen, sourcePath, *destinationPath, passphrase.Text());
+        return;
+    }
     auto out = CreateDestination(window, seen, *destinationPath);
     if (!out)
         return;
@@ -205,13 +173,7 @@ void Encrypt(
             window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size))
         return;
 
-    if (!window.DeleteSourceChecked())
-        return;
-    if (!window.NoDeleteConfirmChecked() && !window.AskYesNo(Texts::ConfirmWipe(sourcePath)))
-        return;
-    // The source stays open until the wipe is over, so the file that was
-    // read cannot be freed and another put in its place unnoticed.
-    WipeSource(window, sourcePath, source, seen);
+    WipeSourceIfAsked(window, sourcePath, source, seen);
 }
 
 void Decrypt(
@@ -254,12 +216,27 @@ void Decrypt(
     FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize, payloadSize);
 }
 
+bool RefoldAsCp1251()
+{
+    std::optional<std::string> cp1251 = Utf8ToCp1251(Password);
+    SecureClear(Password);
+    if (!cp1251)
+        return false;
+    Password = *cp1251;
+    SecureClear(*cp1251);
+    PasswordIsUtf8 = false;
+    UndoFoldPassword();
+    FoldPassword(Password);
+    return true;
+}
+
 } // namespace
 
 void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
 {
-    // The dialogs take no more; anything longer came from elsewhere.
-    if (Password.size() > static_cast<std::size_t>(MaxPasswordLength)) {
+    // The dialogs take no more; anything longer came from elsewhere. A
+    // character takes up to four bytes of UTF-8.
+    if (Password.size() > static_cast<std::size_t>(MaxPasswordLength) * (PasswordIsUtf8 ? 4 : 1)) {
         window.ShowError(Texts::PasswordTooLong(MaxPasswordLength));
         return;
     }
@@ -276,6 +253,20 @@ void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
     if (!seen) {
         window.ShowError(Texts::CannotOpenForReading(sourcePath));
         return;
+    }
+    if (DecryptMode) {
+        if (const AgeKind kind = AgeKindOfFile(*source); kind != AgeKind::NotAge) {
+            UndoFoldPassword();
+            const Utf8Passphrase passphrase;
+            DecryptAgeFile(window, *source, *seen, sourcePath, kind, passphrase.Text());
+            return;
+        }
+        // The password was typed for an age file, which this file no longer
+        // is: the container's password is its windows-1251 form.
+        if (PasswordIsUtf8 && !RefoldAsCp1251()) {
+            Fail(window, std::string(Texts::WrongPassword));
+            return;
+        }
     }
     Buffer buffer(new unsigned char[BlockSize]);
     if (DecryptMode)

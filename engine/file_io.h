@@ -123,6 +123,8 @@ public:
     // Reads on from the current position until `size` bytes came or the file
     // ended: the byte count, or -1 on an error.
     std::int64_t Read(void* buffer, std::size_t size);
+    // Goes back to the start, where the next Read begins.
+    bool Rewind();
     // Writes every byte at `offset`, going on after a short write; false on
     // an error or when the device takes no more.
     bool WriteAllAt(const void* data, std::size_t size, std::int64_t offset);

@@ -76,6 +76,11 @@ inline constexpr int MaxPasswordLength = 256;
 
 // Sets KeyState from the password's bytes (taken as 0..255).
 void FoldPassword(std::string_view password);
+// Puts KeyState back to what it was before the last FoldPassword. A run that
+// does not use the keystream for the password (an age file) takes the folded
+// state out again: the wipe patterns drawn from KeyState later would
+// otherwise show it, and with it the password.
+void UndoFoldPassword();
 
 // Advances KeyState by one step and returns KeyByteOf(KeyState); callers use
 // the low byte.

@@ -37,6 +37,10 @@ public:
     virtual void SetSaveFileName(SaveDialogId dialog, const std::string& fileName) = 0;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> RunSaveDialog(SaveDialogId dialog) = 0;
+    // Whether SaveDialog1 is set to the age type: as the user last chose it
+    // there, or in an earlier session. Read before the dialog for the name it
+    // offers, and after it for the format the user chose.
+    virtual bool AgeTypeChosen() const { return false; }
 
     virtual void ShowError(const std::string& text) = 0;
     // A warning with Yes and No; true for Yes. Escape or closing the box is No.

@@ -166,6 +166,73 @@ std::string WipeStopped(std::string_view path)
     return Join({"Удаление файла ", ShownName(path), " остановлено.\r", "Файл перезаписан частично и не удален."});
 }
 
+std::string EncryptingKeyStatus(std::string_view path)
+{
+    return Join({"Шифрование файла ", ShownName(path), "\rВычисляется ключ из пароля (около секунды)..."});
+}
+
+std::string DecryptingKeyStatus(std::string_view path)
+{
+    return Join({"Расшифровка файла ", ShownName(path), "\rПроверяется пароль (около секунды)..."});
+}
+
+namespace {
+constexpr std::string_view NothingSaved = "Расшифрованный файл не сохранен.";
+} // namespace
+
+std::string AgeUnknownVersion(std::string_view path)
+{
+    return FileError(path, " записан неизвестной версией формата age.",
+        "Программа читает файлы age версии 1 (age-encryption.org/v1).");
+}
+
+std::string AgeHeaderDamaged(std::string_view path)
+{
+    return FileError(path, " поврежден: заголовок файла age не читается.", NothingSaved);
+}
+
+std::string AgeNotPassphrase(std::string_view path)
+{
+    return FileError(path, " зашифрован не паролем, а ключами age.",
+        "Такой файл расшифровывает программа age с ключом получателя.");
+}
+
+std::string AgeWorkFactorTooHigh(std::string_view path, int maximum)
+{
+    return FileError(path, " защищен паролем с трудоемкостью больше 2^" + std::to_string(maximum) + ".",
+        "Как и age, программа не вычисляет такой ключ: он занял бы слишком много памяти и времени.");
+}
+
+std::string AgeHeaderChanged(std::string_view path)
+{
+    return FileError(path, " поврежден или изменен: заголовок не прошел проверку подлинности.", NothingSaved);
+}
+
+std::string AgeChunkDamaged(std::string_view path)
+{
+    return FileError(path, " поврежден или изменен: часть данных не прошла проверку подлинности.", NothingSaved);
+}
+
+std::string AgeTruncated(std::string_view path)
+{
+    return FileError(path, " обрывается раньше конца зашифрованных данных.", NothingSaved);
+}
+
+std::string AgeTrailingData(std::string_view path)
+{
+    return FileError(path, " содержит лишние байты после конца зашифрованных данных.", NothingSaved);
+}
+
+std::string AgeEmptyLastChunk(std::string_view path)
+{
+    return FileError(path, " поврежден: после полной части данных идет пустая последняя часть.", NothingSaved);
+}
+
+std::string AgeArmorDamaged(std::string_view path)
+{
+    return FileError(path, " поврежден: его текстовая запись (armor) не читается.", NothingSaved);
+}
+
 std::string PasswordTooLong(int maximumCharacters)
 {
     // The same limit, in the same words, as the password fields' own hint:

@@ -52,6 +52,24 @@ std::string ReplacedDuringWipe(std::string_view path);
 std::string GainedOtherNames(std::string_view path);
 std::string WipeStopped(std::string_view path);
 
+// age files.
+std::string EncryptingKeyStatus(std::string_view path);
+std::string DecryptingKeyStatus(std::string_view path);
+std::string AgeUnknownVersion(std::string_view path);
+std::string AgeHeaderDamaged(std::string_view path);
+std::string AgeNotPassphrase(std::string_view path);
+std::string AgeWorkFactorTooHigh(std::string_view path, int maximum);
+std::string AgeHeaderChanged(std::string_view path);
+std::string AgeChunkDamaged(std::string_view path);
+std::string AgeTruncated(std::string_view path);
+std::string AgeTrailingData(std::string_view path);
+std::string AgeEmptyLastChunk(std::string_view path);
+std::string AgeArmorDamaged(std::string_view path);
+inline constexpr std::string_view NoMemoryForKey =
+    "Ошибка!\rДля вычисления ключа из пароля не хватает памяти.\rОперация отменена, файлы не изменены.";
+inline constexpr std::string_view CryptographyUnavailable =
+    "Ошибка!\rБиблиотека шифрования не запускается на этом компьютере.\rОперация отменена, файлы не изменены.";
+
 std::string PasswordTooLong(int maximumCharacters);
 inline constexpr std::string_view GeneratorFault =
     "Ошибка!\rГенератор ключа работает на этом компьютере неверно.\rОперация отменена, файлы не изменены.";

@@ -368,6 +368,13 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     return static_cast<std::int64_t>(done);
 }
 
+bool File::Rewind()
+{
+    if (lseek(native_.fd, 0, SEEK_SET) != 0)
+        return Failed();
+    return true;
+}
+
 bool File::WriteAllAt(const void* data, std::size_t size, std::int64_t offset)
 {
     const auto* bytes = static_cast<const char*>(data);

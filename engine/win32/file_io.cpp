@@ -416,6 +416,14 @@ std::int64_t File::Read(void* buffer, std::size_t size)
     return static_cast<std::int64_t>(done);
 }
 
+bool File::Rewind()
+{
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(HandleOf(native_.handle), start, nullptr, FILE_BEGIN))
+        return Failed();
+    return true;
+}
+
 bool File::WriteAllAt(const void* data, std::size_t size, std::int64_t offset)
 {
     const auto* bytes = static_cast<const char*>(data);

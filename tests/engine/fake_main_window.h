@@ -27,6 +27,7 @@ public:
     bool deleteSource = false;    // CheckBox3
     bool defaultName = false;     // CheckBox4
     bool noDeleteConfirm = false; // CheckBox5
+    bool ageType = false;         // SaveDialog1 set to the age type
     std::string encryptSourceFileName;
 
     // Scripted answers: a path, or nothing for Cancel; true for Yes.
@@ -82,6 +83,7 @@ public:
     bool DefaultNameChecked() const override { return defaultName; }
     bool NoDeleteConfirmChecked() const override { return noDeleteConfirm; }
     std::string EncryptSourceFileName() const override { return encryptSourceFileName; }
+    bool AgeTypeChosen() const override { return ageType; }
     void SetSaveFileName(SaveDialogId dialog, const std::string& fileName) override
     {
         saveName[static_cast<int>(dialog)] = fileName;

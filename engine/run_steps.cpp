@@ -1,0 +1,89 @@
+#include "run_steps.h"
+
+#include "keystream_check.h"
+#include "main_window_ops.h"
+#include "texts.h"
+#include "wipe.h"
+
+namespace {
+
+// `otherwise` covers every failure without a text of its own.
+std::string OutputFailure(const std::string& path, int error, std::string (*otherwise)(std::string_view))
+{
+    switch (FailureOf(error)) {
+    case FileFailure::NameTooLong: return Texts::NameTooLong(path);
+    case FileFailure::AlreadyExists: return Texts::AppearedMeanwhile(path);
+    case FileFailure::NoSpace: return Texts::WriteFailed(path);
+    case FileFailure::Denied: return Texts::CannotOpenForWriting(path);
+    case FileFailure::InputOutput: return Texts::WriteIoError(path);
+    case FileFailure::Link:
+    case FileFailure::Other: break;
+    }
+    return otherwise(path);
+}
+
+} // namespace
+
+void Fail(MainWindowOps& window, const std::string& message)
+{
+    window.ShowError(message);
+    window.SetResultLine(std::string(Texts::Error));
+}
+
+void FailWriting(MainWindowOps& window, const std::string& path, int error)
+{
+    Fail(window, OutputFailure(path, error, Texts::WriteIoError));
+}
+
+std::optional<AtomicOutputFile> CreateDestination(
+    MainWindowOps& window, const FileStatus& source, const std::string& path)
+{
+    if (IdentityOf(path) == source.identity) {
+        Fail(window, Texts::DestinationIsSource(path));
+        return std::nullopt;
+    }
+    int error = 0;
+    auto out = AtomicOutputFile::Create(path, source.mode, error);
+    if (!out)
+        Fail(window, OutputFailure(path, error, Texts::CannotOpenForWriting));
+    return out;
+}
+
+bool BlockDone(MainWindowOps& window)
+{
+    window.StepProgress();
+    window.YieldToWindowSystem();
+    // Code run in the yield may have changed the x87's mode.
+    ReassertExtendedPrecision();
+    return window.StopRequested();
+}
+
+void ReportStopped(MainWindowOps& window)
+{
+    window.SetResultLine(std::string(Texts::Stopped));
+    window.SetProgressPosition(0);
+}
+
+bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size)
+{
+    if (out.Written() != size) {
+        Fail(window, Texts::WriteFailed(path));
+        return false;
+    }
+    if (!out.Commit()) {
+        FailWriting(window, path, out.Error());
+        return false;
+    }
+    window.SetResultLine(std::string(Texts::Done));
+    window.SetProgressPosition(0);
+    return true;
+}
+
+void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen)
+{
+    if (!window.DeleteSourceChecked())
+        return;
+    if (!window.NoDeleteConfirmChecked() && !window.AskYesNo(Texts::ConfirmWipe(sourcePath)))
+        return;
+    WipeSource(window, sourcePath, source, seen);
+}

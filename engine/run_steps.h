@@ -1,0 +1,38 @@
+#pragma once
+
+#include "file_io.h"
+
+#include <optional>
+#include <string>
+
+class MainWindowOps;
+
+// The steps every run that writes a file shares: the legacy container's and
+// the age file's, in both directions.
+
+// Shows the box and writes «Ошибка» on the result line.
+void Fail(MainWindowOps& window, const std::string& message);
+// The box for a destination that could not be written, naming the real cause.
+void FailWriting(MainWindowOps& window, const std::string& path, int error);
+
+// Creates the destination beside the chosen path; reports and returns nothing
+// when that fails or the path names the source itself.
+std::optional<AtomicOutputFile> CreateDestination(
+    MainWindowOps& window, const FileStatus& source, const std::string& path);
+
+// After each block: the progress bar, the window system, and the user's
+// answer. True when the user asked to stop.
+bool BlockDone(MainWindowOps& window);
+
+// The end of a run the user stopped: nothing kept, «Остановлено».
+void ReportStopped(MainWindowOps& window);
+
+// Checks that exactly `size` bytes were written, then puts the output under
+// its name; «Готово» when it is on storage, else the box.
+bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size);
+
+// After an encryption whose output is on storage: the source's wipe, when the
+// window's options ask for it (after the question, unless it is turned off).
+// The source stays open until the wipe is over, so the file that was read
+// cannot be freed and another put in its place unnoticed.
+void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen);
