@@ -40,8 +40,9 @@ struct Keys {
     ~Keys() { SecureZero(this, sizeof *this); }
 };
 
-// A chunk's plaintext and its sealed form, and the one byte read beyond a
-// sealed chunk to learn whether it is the last; cleared before it is freed.
+// A sealed chunk with the one byte read beyond it to learn whether it is the
+// last, then room for its plaintext (an encryption seals in place); cleared
+// before it is freed.
 class ChunkBuffer {
 public:
     ChunkBuffer() : bytes_(new unsigned char[Size]) {}
@@ -49,7 +50,9 @@ public:
     ChunkBuffer& operator=(const ChunkBuffer&) = delete;
     ~ChunkBuffer() { SecureZero(bytes_.get(), Size); }
     unsigned char* Data() { return bytes_.get(); }
-    static constexpr std::size_t Size = SealedChunkSize + 1;
+    static constexpr std::size_t SealedPart = SealedChunkSize + 1;
+    static constexpr std::size_t Size = SealedPart + ChunkSize;
+    unsigned char* Plain() { return bytes_.get() + SealedPart; }
 
 private:
     std::unique_ptr<unsigned char[]> bytes_;
@@ -293,9 +296,10 @@ public:
     ChunkOutcome Run()
     {
         unsigned char* const bytes = buffer_.Data();
+        unsigned char* const plain = buffer_.Plain();
         std::size_t have = 0;
         for (std::uint64_t counter = 0;; ++counter) {
-            const std::int64_t n = in_.Read(bytes + have, ChunkBuffer::Size - have);
+            const std::int64_t n = in_.Read(bytes + have, ChunkBuffer::SealedPart - have);
             if (n < 0)
                 return in_.FaultSeen() == AgeInput::Fault::Armor ? ChunkOutcome::ArmorFailed : ChunkOutcome::ReadFailed;
             have += static_cast<std::size_t>(n);
@@ -306,9 +310,11 @@ public:
                 return ChunkOutcome::EmptyLast;
             unsigned char nonce[AgeCrypto::NonceSize];
             ChunkNonce(counter, last, nonce);
-            if (!AgeCrypto::Open(keys_.payloadKey, nonce, {bytes, sealed}, bytes))
+            // Opened out of place: a failed open clears its output, and the
+            // sealed chunk is needed again to tell why it failed.
+            if (!AgeCrypto::Open(keys_.payloadKey, nonce, {bytes, sealed}, plain))
                 return WhyNotOpened(counter, last, sealed);
-            if (!out_.WriteAll(bytes, sealed - AgeCrypto::TagSize))
+            if (!out_.WriteAll(plain, sealed - AgeCrypto::TagSize))
                 return ChunkOutcome::WriteFailed;
             if (last)
                 return ChunkOutcome::Complete;
@@ -325,14 +331,13 @@ private:
     // from one with bytes after its last chunk. Anything else is damage.
     ChunkOutcome WhyNotOpened(std::uint64_t counter, bool last, std::size_t sealed)
     {
-        unsigned char* const bytes = buffer_.Data();
         unsigned char nonce[AgeCrypto::NonceSize];
         ChunkNonce(counter, !last, nonce);
         if (sealed == 0)
             return ChunkOutcome::Truncated;
-        if (sealed < AgeCrypto::TagSize || !AgeCrypto::Open(keys_.payloadKey, nonce, {bytes, sealed}, bytes))
+        if (sealed < AgeCrypto::TagSize ||
+            !AgeCrypto::Open(keys_.payloadKey, nonce, {buffer_.Data(), sealed}, buffer_.Plain()))
             return ChunkOutcome::Damaged;
-        SecureZero(bytes, sealed);
         return last ? ChunkOutcome::Truncated : ChunkOutcome::TrailingData;
     }
 
@@ -416,21 +421,34 @@ bool DeriveWrapKey(MainWindowOps& window, const std::string& keyStatus, std::str
     return true;
 }
 
+int workFactorWritten = WrittenWorkFactor;
+
 } // namespace
 
-AgeKind AgeKindOfFile(File& file)
+int AgeWorkFactorWritten()
+{
+    return workFactorWritten;
+}
+
+void SetAgeWorkFactorWritten(int workFactor)
+{
+    workFactorWritten = workFactor;
+}
+
+std::optional<AgeKind> AgeKindOfFile(File& file)
 {
     char start[KindPrefixSize];
     const std::int64_t n = file.Read(start, sizeof start);
-    const AgeKind kind = n > 0 ? AgeKindOf(std::string_view(start, static_cast<std::size_t>(n))) : AgeKind::NotAge;
-    return file.Rewind() ? kind : AgeKind::NotAge;
+    if (n < 0 || !file.Rewind())
+        return std::nullopt;
+    return AgeKindOf(std::string_view(start, static_cast<std::size_t>(n)));
 }
 
 AgeKind AgeKindOfPath(const std::string& path)
 {
     int error = 0;
     std::optional<File> file = File::OpenForReading(path, error);
-    return file ? AgeKindOfFile(*file) : AgeKind::NotAge;
+    return file ? AgeKindOfFile(*file).value_or(AgeKind::NotAge) : AgeKind::NotAge;
 }
 
 bool HasAgeExtension(std::string_view path)
@@ -475,13 +493,13 @@ void EncryptToAgeFile(MainWindowOps& window, File& source, const FileStatus& see
     AgeCrypto::RandomBytes(salt);
     AgeCrypto::RandomBytes(payloadNonce);
     const std::string_view saltText(reinterpret_cast<const char*>(salt), sizeof salt);
-    if (!DeriveWrapKey(window, Texts::EncryptingKeyStatus(sourcePath), passphrase, saltText, WrittenWorkFactor, keys))
+    if (!DeriveWrapKey(window, Texts::EncryptingKeyStatus(sourcePath), passphrase, saltText, workFactorWritten, keys))
         return;
     unsigned char sealedKey[AgeCrypto::FileKeySize + AgeCrypto::TagSize];
     const unsigned char zeroNonce[AgeCrypto::NonceSize] = {};
     AgeCrypto::Seal(keys.wrapKey, zeroNonce, keys.fileKey, sealedKey);
     const std::string beforeMac = AgeHeaderBeforeMac(
-        saltText, WrittenWorkFactor, std::string_view(reinterpret_cast<const char*>(sealedKey), sizeof sealedKey));
+        saltText, workFactorWritten, std::string_view(reinterpret_cast<const char*>(sealedKey), sizeof sealedKey));
     AgeCrypto::Hkdf(keys.fileKey, {}, "header", keys.headerKey);
     unsigned char mac[AgeCrypto::MacSize];
     AgeCrypto::HmacSha256(keys.headerKey, BytesOf(beforeMac), mac);

@@ -3,6 +3,7 @@
 #include "age_header.h"
 #include "file_io.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,8 @@ class MainWindowOps;
 // the passphrase's copies, the file key and the keys derived from it.
 
 // What the start of an open file says it is; the file is read from its start
-// and put back there.
-AgeKind AgeKindOfFile(File& file);
+// and put back there. Nothing when it cannot be read.
+std::optional<AgeKind> AgeKindOfFile(File& file);
 // The same for a path: NotAge for a file that does not open.
 AgeKind AgeKindOfPath(const std::string& path);
 
@@ -30,6 +31,11 @@ std::string AgePlainNameFor(std::string_view containerPath);
 std::string AgeFileNameFor(std::string_view sourcePath);
 // Whether a chosen path names an age file: it ends in ".age", in any case.
 bool HasAgeExtension(std::string_view path);
+
+// The work factor encryptions write, WrittenWorkFactor unless a test has set a
+// smaller one to save the second each scrypt takes.
+int AgeWorkFactorWritten();
+void SetAgeWorkFactorWritten(int workFactor);
 
 // Encrypts the open source into an age file at the chosen destination, with
 // `passphrase` (UTF-8), then wipes the source if the window asks for it.

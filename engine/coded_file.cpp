@@ -255,10 +255,15 @@ void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
         return;
     }
     if (DecryptMode) {
-        if (const AgeKind kind = AgeKindOfFile(*source); kind != AgeKind::NotAge) {
+        const std::optional<AgeKind> kind = AgeKindOfFile(*source);
+        if (!kind) {
+            Fail(window, Texts::ReadFailed(sourcePath));
+            return;
+        }
+        if (*kind != AgeKind::NotAge) {
             UndoFoldPassword();
             const Utf8Passphrase passphrase;
-            DecryptAgeFile(window, *source, *seen, sourcePath, kind, passphrase.Text());
+            DecryptAgeFile(window, *source, *seen, sourcePath, *kind, passphrase.Text());
             return;
         }
         // The password was typed for an age file, which this file no longer

@@ -42,7 +42,7 @@ constexpr unsigned char CheckBytes[16] = {
 bool StepInUseGivesTheKnownAnswer()
 {
     const double callersState = KeyState;
-    FoldPassword(CheckPassword);
+    KeyState = PortableFoldPassword(CheckPassword);
     // Hidden from the compiler: knowing the folded state, it could work the
     // bytes out itself, in full precision whatever the unit is set to, and
     // the check would prove nothing.

@@ -13,7 +13,7 @@ set -euo pipefail
 if [[ ${ULMAVEX_DEPS_READY:-} == 1 ]]; then exit 0; fi
 
 packages=(
-  g++ make cmake pkg-config ccache
+  g++ make cmake pkg-config ccache libsodium-dev age
   qt6-base-dev qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev libmpfr-dev libgmp-dev
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n

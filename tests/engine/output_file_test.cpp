@@ -201,8 +201,9 @@ TEST_F(OutputFile, AReadErrorInTheHeaderIsAReadError)
 {
     WriteBytes(dir / "in.txt", "data");
     Encrypt(dir / "in.txt", dir / "c.coded");
-    // Reads: password length, password, name length, name.
-    for (int failing : {1, 2, 3, 4}) {
+    // Reads: the look at the file's start (is it an age file?), password
+    // length, password, name length, name.
+    for (int failing : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE(failing);
         window = FakeMainWindow();
         RecordingCalls calls;
