@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
+#include "age_file.h"
 #include "accessible_widgets.h"
 #include "coded_file.h"
 #include "command_blocker.h"
@@ -48,6 +49,7 @@ namespace {
 
 const QString AllFiles = QStringLiteral("Все файлы (*)");
 const QString CodedFiles = QStringLiteral("Закод. файлы (*.coded)");
+const QString AgeFiles = QStringLiteral("age (*.age)");
 const QString StopQuestion = QStringLiteral("Остановить выполняемую операцию?");
 
 // How much of a window's top must be on some screen for its title bar to be
@@ -141,14 +143,21 @@ bool OffersCopy(const QDropEvent* event)
 
 TForm1::TForm1()
     : OpenDialog1(FileDialogKind::Open, "OpenDialog1", QStringLiteral("Зашифровать файл"), {AllFiles}),
-      SaveDialog1(FileDialogKind::Save, "SaveDialog1", {}, {CodedFiles, AllFiles}, QStringLiteral("coded")),
-      OpenDialog2(FileDialogKind::Open, "OpenDialog2", QStringLiteral("Расшифровать файл"), {CodedFiles, AllFiles}),
+      SaveDialog1(FileDialogKind::Save, "SaveDialog1", {}, {CodedFiles, AgeFiles, AllFiles}, QStringLiteral("coded")),
+      OpenDialog2(
+          FileDialogKind::Open, "OpenDialog2", QStringLiteral("Расшифровать файл"), {CodedFiles, AgeFiles, AllFiles}),
       SaveDialog2(FileDialogKind::Save, "SaveDialog2", {}),
       OpenDialog3(FileDialogKind::OpenSeveral, "OpenDialog3", QStringLiteral("Удалить файлы"), {AllFiles}),
       operations_(std::make_unique<Form1Operations>(*this))
 {
     setObjectName("Form1");
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    SaveDialog1.SetFilterSuffixes({QStringLiteral("coded"), QStringLiteral("age"), QStringLiteral("coded")});
+    SaveDialog1.SetFilterDescriptions({QStringLiteral("Прежний формат Ulmavex: скрывает файл только от случайного "
+                                                      "взгляда, его пароль подбирается за секунды"),
+        QStringLiteral("Надежное шифрование age (scrypt и ChaCha20-Poly1305): такие файлы открывает программа age "
+                       "на любой системе"),
+        QString()});
     ApplyFormStyle(this);
     BuildMenu();
     BuildClientArea();
@@ -307,6 +316,7 @@ void TForm1::LoadSettings()
     CheckBox3->setChecked(settings.deleteOriginal);
     CheckBox4->setChecked(settings.defaultName);
     CheckBox5->setChecked(settings.noDeleteConfirm);
+    SaveDialog1.SetSelectedFilter(settings.ageType ? AgeFilterIndex : 0);
 }
 
 void TForm1::SaveSettings()
@@ -318,6 +328,7 @@ void TForm1::SaveSettings()
     settings.deleteOriginal = CheckBox3->isChecked();
     settings.defaultName = CheckBox4->isChecked();
     settings.noDeleteConfirm = CheckBox5->isChecked();
+    settings.ageType = SaveDialog1.SelectedFilter() == AgeFilterIndex;
     WriteStoredSettings(registry, settings); // a failure must not keep the program from ending
 }
 
@@ -424,6 +435,7 @@ void TForm1::N4Click()
     RunReportingExceptions([this] {
         if (busy_ || OpeningFiles() || !OpenDialog2.Execute())
             return;
+        Form3->ForAgeFile(AgeKindOfPath(OpenDialog2.FileName().Native()) != AgeKind::NotAge);
         Form3->exec();
     });
 }
@@ -562,15 +574,18 @@ bool TForm1::OpenFile(const FilePath& path)
     // would after the open dialog, not wherever the program was started.
     RememberFolder(path.Folder());
     const int saveCancels = operations_->SaveDialogsCancelled();
-    if (path.Bytes().toLower().endsWith(".coded")) {
+    const QByteArray name = path.Bytes().toLower();
+    const bool age = AgeKindOfPath(path.Native()) != AgeKind::NotAge;
+    if (name.endsWith(".coded") || name.endsWith(".age") || age) {
         OpenDialog2.SetFileName(path);
+        Form3->ForAgeFile(age);
         Form3->exec();
     } else {
         OpenDialog1.SetFileName(path);
         // The encryption's save dialog offers this file's own container
         // beside it, never the name the last encryption was saved under,
         // which belongs to another file and maybe another folder.
-        SaveDialog1.SetFileName(FilePath::FromNative(CodedFileNameFor(path.Native())));
+        operations_->OfferEncryptionNames(path.Native());
         Form2->exec();
     }
     // "Продолжить" sets PasswordAccepted; cancelling leaves it clear.

@@ -53,7 +53,9 @@ public:
     QAction* N10;
 
     FileDialog OpenDialog1;
+    // Its types: the legacy container, age files (AgeFilterIndex), all files.
     FileDialog SaveDialog1;
+    static constexpr int AgeFilterIndex = 1;
     FileDialog OpenDialog2;
     FileDialog SaveDialog2;
     FileDialog OpenDialog3;
@@ -76,7 +78,8 @@ public:
 
     // Files handed in from outside, dropped on the window or named on the
     // command line: once control is back in the event loop, each is
-    // encrypted, or decrypted when its name ends in ".coded", in turn, as if
+    // encrypted, or decrypted when its name ends in ".coded" or ".age" or it
+    // begins as an age file does, in turn, as if
     // chosen in the open dialog. A file that cannot be read is named in an
     // error box before any password is asked; with several files the status
     // line says which one the dialogs are for. Cancelling a file's password

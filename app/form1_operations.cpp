@@ -2,10 +2,13 @@
 
 #include "Unit1.h"
 #include "accessible_widgets.h"
+#include "age_file.h"
+#include "file_names.h"
 #include "message_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -128,7 +131,29 @@ FileDialog& Form1Operations::SaveDialog(SaveDialogId dialog)
 
 void Form1Operations::SetSaveFileName(SaveDialogId dialog, const std::string& fileName)
 {
+    const std::string source = EncryptSourceFileName();
+    if (dialog == SaveDialogId::SaveDialog1 &&
+        (fileName == CodedFileNameFor(source) || fileName == AgeFileNameFor(source))) {
+        OfferEncryptionNames(source);
+        return;
+    }
     SaveDialog(dialog).SetFileName(FilePath::FromNative(fileName));
+    SaveDialog(dialog).SetNamesByFilter({});
+}
+
+void Form1Operations::OfferEncryptionNames(const std::string& source)
+{
+    const FilePath coded = FilePath::FromNative(CodedFileNameFor(source));
+    const FilePath age = FilePath::FromNative(AgeFileNameFor(source));
+    FileDialog& dialog = form_.SaveDialog1;
+    dialog.SetFileName(AgeTypeChosen() ? age : coded);
+    const QString codedName = QFileInfo(coded.Shown()).fileName();
+    dialog.SetNamesByFilter({codedName, QFileInfo(age.Shown()).fileName(), codedName});
+}
+
+bool Form1Operations::AgeTypeChosen() const
+{
+    return form_.SaveDialog1.SelectedFilter() == TForm1::AgeFilterIndex;
 }
 
 std::optional<std::string> Form1Operations::RunSaveDialog(SaveDialogId dialog)

@@ -25,6 +25,12 @@ public:
     std::string EncryptSourceFileName() const override;
     void SetSaveFileName(SaveDialogId dialog, const std::string& fileName) override;
     std::optional<std::string> RunSaveDialog(SaveDialogId dialog) override;
+    bool AgeTypeChosen() const override;
+
+    // Puts into SaveDialog1 the name offered for an encryption of `source`
+    // under the type the dialog is set to, and under each type its own, for
+    // a change of type in the dialog to follow.
+    void OfferEncryptionNames(const std::string& source);
     void ShowError(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     void YieldToWindowSystem() override;

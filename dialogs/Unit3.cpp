@@ -23,3 +23,8 @@ TForm3::TForm3(QWidget* mainWindow) : PasswordDialog(mainWindow, QStringLiteral(
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, CheckBox1);
 }
+
+void TForm3::ForAgeFile(bool age)
+{
+    MaskEdit1->SetAcceptsAnyCharacter(age);
+}

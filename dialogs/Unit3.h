@@ -8,6 +8,10 @@ class TForm3 : public PasswordDialog {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* mainWindow);
+
+    // Set up for the file about to be decrypted: an age file's passphrase may
+    // hold any character, a legacy container's only windows-1251 ones.
+    void ForAgeFile(bool age);
 };
 
 extern TForm3* Form3;

@@ -124,6 +124,7 @@ void PasswordDialog::Button1Click()
 {
     RunReportingExceptions([this] {
         MaskEdit1->CopyPasswordTo(Password);
+        PasswordIsUtf8 = MaskEdit1->AcceptsAnyCharacter();
         PasswordAccepted = true;
         hide();
         if (HandOff)
@@ -132,6 +133,7 @@ void PasswordDialog::Button1Click()
     // The hand-off has folded the password into the key and run the whole
     // operation: nothing reads it any more.
     SecureClear(Password);
+    PasswordIsUtf8 = false;
     close();
 }
 

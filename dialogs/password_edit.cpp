@@ -48,7 +48,7 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QLineEdit(parent)
     auto* style = new StarMaskStyle;
     style->setParent(this);
     setStyle(style);
-    setValidator(new Cp1251Validator(this));
+    SetAcceptsAnyCharacter(false);
     setMaxLength(MaxPasswordLength);
     setEchoMode(QLineEdit::Password);
     connect(this, &QLineEdit::inputRejected, this, &PasswordEdit::ExplainRefusal);
@@ -61,10 +61,54 @@ void PasswordEdit::SetMasked(bool masked)
     setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+void PasswordEdit::SetAcceptsAnyCharacter(bool any)
+{
+    if (any == AcceptsAnyCharacter())
+        return;
+    const QValidator* old = validator();
+    setValidator(any ? nullptr : new Cp1251Validator(this));
+    delete old;
+}
+
+namespace {
+// Appends the UTF-8 of the text to `bytes`, which has room for it.
+void AppendUtf8(const QString& text, std::string& bytes)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xc0 | c >> 6);
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xe0 | c >> 12);
+            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            bytes += static_cast<char>(0xf0 | c >> 18);
+            bytes += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+}
+} // namespace
+
 void PasswordEdit::CopyPasswordTo(std::string& bytes) const
 {
     const QString typed = text();
     SecureClear(bytes);
+    if (AcceptsAnyCharacter()) {
+        // A UTF-16 unit takes at most three bytes of UTF-8 (a pair, four).
+        bytes.reserve(static_cast<std::size_t>(typed.size()) * 3);
+        AppendUtf8(typed, bytes);
+        return;
+    }
     // Room for the whole password first: growing the string on the way
     // would leave partial copies in freed memory.
     bytes.reserve(static_cast<std::size_t>(typed.size()));

@@ -14,8 +14,14 @@ public:
 
     void SetMasked(bool masked);
 
-    // Puts the text's windows-1251 bytes into `bytes`, in place of what it
-    // held, without a copy anywhere else.
+    // Whether the box takes every character (an age file's passphrase, which
+    // is UTF-8) rather than only windows-1251 ones; the length limit stays.
+    void SetAcceptsAnyCharacter(bool any);
+    bool AcceptsAnyCharacter() const { return validator() == nullptr; }
+
+    // Puts the text's bytes into `bytes`, in place of what it held, without
+    // a copy anywhere else: windows-1251, or UTF-8 when the box takes any
+    // character.
     void CopyPasswordTo(std::string& bytes) const;
 
     // Overwrites every copy of the text the edit box keeps and empties it,

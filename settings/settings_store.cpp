@@ -61,6 +61,7 @@ StoredSettings ReadStoredSettings(Registry& registry)
     settings.deleteOriginal = ReadFlag(registry, u"deloriginal");
     settings.defaultName = ReadFlag(registry, u"defname");
     settings.noDeleteConfirm = ReadFlag(registry, u"delask");
+    settings.ageType = ReadFlag(registry, u"agetype");
     return settings;
 }
 
@@ -76,5 +77,6 @@ bool WriteStoredSettings(Registry& registry, const StoredSettings& settings)
            WriteNumber(registry, u"left", settings.left) && WriteNumber(registry, u"top", settings.top) &&
            WriteFlag(registry, u"deloriginal", settings.deleteOriginal) &&
            WriteFlag(registry, u"defname", settings.defaultName) &&
-           WriteFlag(registry, u"delask", settings.noDeleteConfirm);
+           WriteFlag(registry, u"delask", settings.noDeleteConfirm) &&
+           WriteFlag(registry, u"agetype", settings.ageType);
 }

@@ -14,6 +14,10 @@ struct StoredSettings {
     bool deleteOriginal = false;  // "deloriginal": «Удалить исходный файл»
     bool defaultName = false;     // "defname": «Оставить имя по умолчанию»
     bool noDeleteConfirm = false; // "delask": «Не подтверждать удаление»
+    // "agetype": the type last chosen in the encryption's save dialog, "1"
+    // for age files, "0" for the legacy container. A value of its own, so
+    // that other programs reading the first five find them as they were.
+    bool ageType = false;
 
     friend bool operator==(const StoredSettings&, const StoredSettings&) = default;
 };
@@ -29,7 +33,7 @@ StoredSettings ReadStoredSettings(Registry& registry);
 // not the user's.
 bool PositionStored(const Registry& registry);
 
-// Writes all five values, creating the keys as needed: the edges as decimal
+// Writes all six values, creating the keys as needed: the edges as decimal
 // text, the flags as "1" or "0". False when the registry could not be
 // written; it never throws.
 bool WriteStoredSettings(Registry& registry, const StoredSettings& settings);

@@ -8,11 +8,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSettings>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -23,6 +25,7 @@ FileDialogRunner* installedReplacement = nullptr;
 const QString ListViewName = QStringLiteral("listView");
 const QString TreeViewName = QStringLiteral("treeView");
 const QString FileNameEditName = QStringLiteral("fileNameEdit");
+const QString FileTypeComboName = QStringLiteral("fileTypeCombo");
 
 // A folder path under which nothing can be created: /dev/null is no folder.
 const QString NowhereFolder = QStringLiteral("/dev/null");
@@ -103,6 +106,13 @@ FileDialog::FileDialog(FileDialogKind kind, QString name, QString title, QString
 {
 }
 
+QString FileDialog::SuffixFor(int filter) const
+{
+    if (filter >= 0 && filter < filterSuffixes_.size() && !filterSuffixes_[filter].isEmpty())
+        return filterSuffixes_[filter];
+    return defaultSuffix_;
+}
+
 FilePath FileDialog::OfferedPath() const
 {
     return PathFrom(StartFolder(), fileName_);
@@ -140,7 +150,7 @@ void RememberFolder(const FilePath& folder)
     RememberedFolder() = AbsolutePath(folder).WithoutTrailingSeparators();
 }
 
-std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
+std::optional<QStringList> WidgetFileDialogRunner::Run(FileDialog& dialog)
 {
     const QtSettingsKept qtSettings;
     QStringList files;
@@ -148,8 +158,10 @@ std::optional<QStringList> WidgetFileDialogRunner::Run(const FileDialog& dialog)
         FileDialogWidget qtDialog(dialog, QApplication::activeWindow());
         const int result = qtDialog.exec();
         RememberFolder(FilePath::FromText(qtDialog.directory().absolutePath()));
-        if (result == QDialog::Accepted)
+        if (result == QDialog::Accepted) {
             files = qtDialog.ChosenFiles();
+            dialog.SetSelectedFilter(qtDialog.SelectedFilterIndex());
+        }
     }
     if (files.isEmpty())
         return std::nullopt;
@@ -198,9 +210,19 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
     // An empty title keeps Qt's "Open" or "Save As".
     if (!dialog.Title().isEmpty())
         qtDialog.setWindowTitle(dialog.Title());
-    if (!dialog.NameFilters().isEmpty())
-        qtDialog.setNameFilters(dialog.NameFilters());
-    qtDialog.setDefaultSuffix(dialog.DefaultSuffix());
+    const QStringList& filters = dialog.NameFilters();
+    if (!filters.isEmpty()) {
+        qtDialog.setNameFilters(filters);
+        const int selected = dialog.SelectedFilter();
+        if (selected > 0 && selected < filters.size())
+            qtDialog.selectNameFilter(filters[selected]);
+        // Each type says what it is, to the pointer and to screen readers.
+        if (auto* types = qtDialog.findChild<QComboBox*>(FileTypeComboName)) {
+            for (int i = 0; i < dialog.FilterDescriptions().size() && i < types->count(); ++i)
+                types->setItemData(i, dialog.FilterDescriptions()[i], Qt::ToolTipRole);
+        }
+    }
+    qtDialog.setDefaultSuffix(dialog.SuffixFor(dialog.SelectedFilter()));
     qtDialog.setSizeGripEnabled(true);
 
     PreFill(qtDialog, dialog);
@@ -225,9 +247,15 @@ FileDialogWidget::FileDialogWidget(const FileDialog& dialog, QWidget* parent)
     : QFileDialog(BeforeQtDialog(parent)),
       multiSelect_(dialog.MultiSelect()),
       save_(dialog.Kind() == FileDialogKind::Save),
-      offered_(dialog.OfferedPath())
+      offered_(dialog.OfferedPath()),
+      filters_(dialog.NameFilters()),
+      namesByFilter_(dialog.NamesByFilter())
 {
+    for (int i = 0; i < filters_.size(); ++i)
+        suffixes_.append(dialog.SuffixFor(i));
     ConfigureFileDialog(*this, dialog);
+    filterShown_ = SelectedFilterIndex();
+    connect(this, &QFileDialog::filterSelected, this, &FileDialogWidget::UseFilter);
     // On a small screen the whole dialog, buttons included, is in view.
     FitInAvailableArea(*this);
 }
@@ -297,6 +325,32 @@ void FileDialogWidget::accept()
     // Several names are accepted whether they exist or not.
     emit filesSelected(files);
     QDialog::accept();
+}
+
+int FileDialogWidget::SelectedFilterIndex() const
+{
+    return std::max(0, static_cast<int>(filters_.indexOf(selectedNameFilter())));
+}
+
+void FileDialogWidget::UseFilter(const QString& filter)
+{
+    const int chosen = static_cast<int>(filters_.indexOf(filter));
+    if (chosen < 0)
+        return;
+    const int before = std::exchange(filterShown_, chosen);
+    setDefaultSuffix(suffixes_.value(chosen));
+    auto* edit = findChild<QLineEdit*>(FileNameEditName);
+    if (!edit || before >= namesByFilter_.size() || chosen >= namesByFilter_.size())
+        return;
+    // The name offered under the old filter, or that name with its
+    // extension changed to the new filter's, as Qt's own dialog does: still
+    // the program's offer, not a name the user typed.
+    const QString offered = namesByFilter_[before];
+    const QString text = edit->text();
+    const QString stem = QFileInfo(offered).completeBaseName();
+    if (text == offered || (QFileInfo(text).completeBaseName() == stem && !suffixes_.value(chosen).isEmpty() &&
+                               text == stem + u'.' + suffixes_.value(chosen)))
+        edit->setText(namesByFilter_[chosen]);
 }
 
 void FileDialogWidget::OpenFolder(const QString& folder)

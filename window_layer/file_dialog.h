@@ -39,6 +39,24 @@ public:
     const FilePath& FileName() const { return fileName_; }
     void SetFileName(FilePath fileName) { fileName_ = std::move(fileName); }
 
+    // The name filter the dialog opens on, an index into NameFilters(): the
+    // one chosen in the last successful run, unless set since.
+    int SelectedFilter() const { return selectedFilter_; }
+    void SetSelectedFilter(int filter) { selectedFilter_ = filter; }
+    // The suffix added to a typed name without an extension under each name
+    // filter, in their order; a filter without one takes DefaultSuffix().
+    void SetFilterSuffixes(QStringList suffixes) { filterSuffixes_ = std::move(suffixes); }
+    QString SuffixFor(int filter) const;
+    // The file name offered under each name filter (the file name's last
+    // component, set with it): a user who changes the filter while the name
+    // box still holds the name offered under the old one gets the name
+    // offered under the new one. Empty: the name stays as it is.
+    void SetNamesByFilter(QStringList names) { namesByFilter_ = std::move(names); }
+    const QStringList& NamesByFilter() const { return namesByFilter_; }
+    // Tooltips of the name filters, in their order, saying what each type is.
+    void SetFilterDescriptions(QStringList descriptions) { filterDescriptions_ = std::move(descriptions); }
+    const QStringList& FilterDescriptions() const { return filterDescriptions_; }
+
     // The path a run opens on: the file name, in StartFolder() when it is
     // bare (or empty).
     FilePath OfferedPath() const;
@@ -62,23 +80,28 @@ private:
     QString defaultSuffix_;
     FilePath fileName_;
     QList<FilePath> files_;
+    int selectedFilter_ = 0;
+    QStringList filterSuffixes_;
+    QStringList namesByFilter_;
+    QStringList filterDescriptions_;
 };
 
 // Shows a file dialog and returns the chosen paths as the dialog shows them,
-// or nothing on cancel. What it returns is final: a save dialog asks before it hands back a file
+// or nothing on cancel; on a choice it sets the dialog's SelectedFilter() to
+// the name filter the user left it on. What it returns is final: a save dialog asks before it hands back a file
 // that is there already (see MayReplace), and a No keeps the user in the
 // dialog, so its callers never see a name the user refused.
 class FileDialogRunner {
 public:
     virtual ~FileDialogRunner() = default;
-    virtual std::optional<QStringList> Run(const FileDialog& dialog) = 0;
+    virtual std::optional<QStringList> Run(FileDialog& dialog) = 0;
 };
 
 // Runs Qt's own widget dialog, modal over the active window. The question
 // before replacing a file comes up over the dialog, which stays open on No.
 class WidgetFileDialogRunner final : public FileDialogRunner {
 public:
-    std::optional<QStringList> Run(const FileDialog& dialog) override;
+    std::optional<QStringList> Run(FileDialog& dialog) override;
 };
 
 // The runner FileDialog::Execute uses: the widget runner unless a replacement
@@ -140,7 +163,14 @@ public:
 
     void accept() override;
 
+    // The index of the name filter the dialog shows.
+    int SelectedFilterIndex() const;
+
 private:
+    // The user chose another name filter: its suffix, and its offered name
+    // in place of the old one's.
+    void UseFilter(const QString& filter);
+
     // The names typed into the name box, as full paths in the current folder.
     QStringList NamesInBox() const;
     // Opens `folder`; the name box is emptied when it named that folder.
@@ -149,4 +179,8 @@ private:
     bool multiSelect_;
     bool save_;
     FilePath offered_;
+    QStringList filters_;
+    QStringList suffixes_;
+    QStringList namesByFilter_;
+    int filterShown_ = 0;
 };

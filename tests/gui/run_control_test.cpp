@@ -151,7 +151,7 @@ class CursorWatch final : public FileDialogRunner {
 public:
     explicit CursorWatch(FileDialogRunner& script) : script_(script) {}
     std::vector<int> shapes; // -1 for no override cursor
-    std::optional<QStringList> Run(const FileDialog& dialog) override
+    std::optional<QStringList> Run(FileDialog& dialog) override
     {
         const QCursor* cursor = QApplication::overrideCursor();
         shapes.push_back(cursor ? cursor->shape() : -1);

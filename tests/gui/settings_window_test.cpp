@@ -15,7 +15,7 @@ std::map<QString, QString> StoredValues()
 {
     Registry registry;
     std::map<QString, QString> values;
-    for (const char* name : {"left", "top", "deloriginal", "defname", "delask"}) {
+    for (const char* name : {"left", "top", "deloriginal", "defname", "delask", "agetype"}) {
         if (auto value = registry.ReadString(Options, QString::fromLatin1(name)))
             values[QString::fromLatin1(name)] = *value;
     }
@@ -39,7 +39,7 @@ TEST_F(ProgramTest, FirstStartUsesTheDefaultsAndCloseSavesAllValues)
 
     EXPECT_TRUE(Form1->close());
     EXPECT_EQ(StoredValues(), (std::map<QString, QString>{{"left", "328"}, {"top", "132"}, {"deloriginal", "0"},
-                                  {"defname", "0"}, {"delask", "0"}}));
+                                  {"defname", "0"}, {"delask", "0"}, {"agetype", "0"}}));
 }
 
 TEST_F(ProgramTest, MovedWindowAndOptionsComeBackOnTheNextStart)
@@ -88,7 +88,7 @@ TEST_F(HonouredPosition, ReadsValuesByTheConversionRulesAndWritesThemBackPlain)
     EXPECT_TRUE(Form1->CheckBox5->isChecked());
     Form1->close();
     EXPECT_EQ(StoredValues(), (std::map<QString, QString>{{"left", "-20"}, {"top", "40"}, {"deloriginal", "1"},
-                                  {"defname", "0"}, {"delask", "1"}}));
+                                  {"defname", "0"}, {"delask", "1"}, {"agetype", "0"}}));
 }
 
 class UnreachablePosition : public StoredSettingsTest {

@@ -68,7 +68,7 @@ public:
         : script_(script), failing_(failing), fault_(std::move(fault))
     {
     }
-    std::optional<QStringList> Run(const FileDialog& dialog) override
+    std::optional<QStringList> Run(FileDialog& dialog) override
     {
         if (&dialog == failing_)
             fault_();

@@ -278,7 +278,8 @@ TEST_F(SettingsFileSafetyTest, LinkToASettingsFileIsUpdatedAtItsEndAndStaysALink
                                                 "\"top\"=\"7\"\n"
                                                 "\"deloriginal\"=\"1\"\n"
                                                 "\"defname\"=\"1\"\n"
-                                                "\"delask\"=\"1\"\n");
+                                                "\"delask\"=\"1\"\n"
+                                                "\"agetype\"=\"0\"\n");
         EXPECT_EQ(StateOf(real).mode & 07777, 0640u);
         EXPECT_EQ(ReadStoredSettings(registry), AtClose);
         EXPECT_EQ(FolderEntries(Elsewhere(u"dotfiles"_s)), QStringList{u"registry.reg"_s});
@@ -388,6 +389,7 @@ TEST_F(SettingsFileSafetyTest, StartWritesNothingAndCloseChangesOnlyTheProgramsV
                                                       "\"deloriginal\"=\"1\"\n"
                                                       "\"defname\"=\"1\"\n"
                                                       "\"delask\"=\"1\"\n"
+                                                      "\"agetype\"=\"0\"\n"
                                                       "\n[Software\\Another Program]\n"
                                                       "\"x\"=dword:00000001\n"
                                                       "odd line\n");

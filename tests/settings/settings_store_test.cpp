@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 void PrintTo(const StoredSettings& s, std::ostream* out)
 {
     *out << "{left " << s.left << ", top " << s.top << ", deloriginal " << s.deleteOriginal << ", defname "
-         << s.defaultName << ", delask " << s.noDeleteConfirm << "}";
+         << s.defaultName << ", delask " << s.noDeleteConfirm << ", agetype " << s.ageType << "}";
 }
 
 namespace {
@@ -62,11 +62,11 @@ TEST_F(SettingsStoreTest, FirstStartGivesDefaultsAndMakesOnlyTheProgramKey)
 TEST_F(SettingsStoreTest, WrittenSettingsReadBack)
 {
     const StoredSettings cases[] = {
-        {-20, 5, true, false, true},
-        {0, -1, false, true, false},
-        {1920, 1080, true, true, true},
-        {INT_MIN, INT_MAX, false, false, false},
-        {328, 132, false, false, false},
+        {-20, 5, true, false, true, false},
+        {0, -1, false, true, false, true},
+        {1920, 1080, true, true, true, true},
+        {INT_MIN, INT_MAX, false, false, false, false},
+        {328, 132, false, false, false, false},
     };
     for (const StoredSettings& written : cases) {
         SCOPED_TRACE(::testing::PrintToString(written));
@@ -79,12 +79,13 @@ TEST_F(SettingsStoreTest, WrittenSettingsReadBack)
         EXPECT_EQ(reopened.ReadString(OptionsKey, u"deloriginal"), written.deleteOriginal ? u"1"_s : u"0"_s);
         EXPECT_EQ(reopened.ReadString(OptionsKey, u"defname"), written.defaultName ? u"1"_s : u"0"_s);
         EXPECT_EQ(reopened.ReadString(OptionsKey, u"delask"), written.noDeleteConfirm ? u"1"_s : u"0"_s);
+        EXPECT_EQ(reopened.ReadString(OptionsKey, u"agetype"), written.ageType ? u"1"_s : u"0"_s);
 
         Registry again;
         EXPECT_EQ(ReadStoredSettings(again), written);
     }
     EXPECT_EQ(
-        OptionNamesInFileOrder(), (QStringList{u"left"_s, u"top"_s, u"deloriginal"_s, u"defname"_s, u"delask"_s}));
+        OptionNamesInFileOrder(), (QStringList{u"left"_s, u"top"_s, u"deloriginal"_s, u"defname"_s, u"delask"_s, u"agetype"_s}));
 }
 
 TEST_F(SettingsStoreTest, StoredTextsAreConvertedOrFallBack)
@@ -114,6 +115,8 @@ TEST_F(SettingsStoreTest, StoredTextsAreConvertedOrFallBack)
         {u"delask"_s, u" 1"_s, with([](StoredSettings& s) { s.noDeleteConfirm = true; })},
         {u"delask"_s, u"x0"_s, defaults},
         {u"DELASK"_s, u"1"_s, with([](StoredSettings& s) { s.noDeleteConfirm = true; })},
+        {u"agetype"_s, u"1"_s, with([](StoredSettings& s) { s.ageType = true; })},
+        {u"agetype"_s, u"age"_s, defaults},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + u" = \""_s + c.text + u'"').toStdString());

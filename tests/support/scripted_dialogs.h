@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -213,6 +214,7 @@ struct FileDialogRun {
     QString fileName;         // the file name it held when it was run, as shown
     QString startFolder;      // where it would have opened for a bare name
     FilePath offered;         // the path it opened on (FileDialog::OfferedPath)
+    int filter = 0;           // the name filter it opened on
 };
 
 // Answers file dialogs from a queue: a list of chosen paths, or a cancel.
@@ -233,6 +235,12 @@ public:
     }
 
     void Choose(const QString& path) { answers_.push_back(QStringList{path}); }
+    // A choice made under the name filter of that index.
+    void ChooseUnderFilter(const QString& path, int filter)
+    {
+        answers_.push_back(QStringList{path});
+        filters_[answers_.size() - 1 + used_] = filter;
+    }
     void Choose(const QStringList& paths) { answers_.push_back(paths); }
     void Cancel() { answers_.push_back(std::nullopt); }
     void AskBeforeReplacing(bool ask = true) { askBeforeReplacing_ = ask; }
@@ -240,11 +248,15 @@ public:
     const std::vector<FileDialogRun>& Runs() const { return runs_; }
     std::size_t AnswersLeft() const { return answers_.size(); }
 
-    std::optional<QStringList> Run(const FileDialog& dialog) override
+    std::optional<QStringList> Run(FileDialog& dialog) override
     {
         QString shownName = dialog.FileName().Shown();
         for (;;) {
+            const auto filter = filters_.find(used_);
             std::optional<QStringList> answer = Showing(dialog, shownName);
+            // The user switched the type before choosing.
+            if (answer && filter != filters_.end())
+                dialog.SetSelectedFilter(filter->second);
             if (!answer || !askBeforeReplacing_ || dialog.Kind() != FileDialogKind::Save ||
                 MayReplace(answer->front(), dialog.OfferedPath()))
                 return answer;
@@ -256,7 +268,8 @@ private:
     // One showing of the dialog, holding `shownName`.
     std::optional<QStringList> Showing(const FileDialog& dialog, const QString& shownName)
     {
-        runs_.push_back({&dialog, dialog.Title(), shownName, StartFolder().Shown(), dialog.OfferedPath()});
+        runs_.push_back(
+            {&dialog, dialog.Title(), shownName, StartFolder().Shown(), dialog.OfferedPath(), dialog.SelectedFilter()});
         if (answers_.empty()) {
             ADD_FAILURE() << "file dialog \"" << DialogLabel(dialog).toStdString()
                           << "\" run with no scripted answer left";
@@ -264,6 +277,7 @@ private:
         }
         std::optional<QStringList> answer = answers_.front();
         answers_.pop_front();
+        ++used_;
         if (answer && answer->isEmpty()) {
             ADD_FAILURE() << "scripted an empty choice; use Cancel() for a cancel";
             return std::nullopt;
@@ -281,6 +295,8 @@ private:
     }
 
     std::deque<std::optional<QStringList>> answers_;
+    std::map<std::size_t, int> filters_; // by the answer's place among all answers
+    std::size_t used_ = 0;
     std::vector<FileDialogRun> runs_;
     bool askBeforeReplacing_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
@@ -243,6 +244,57 @@ TEST_F(FileDialogTest, RealRunReturnsTypedNameAndOpensOnItNextTime)
     EXPECT_EQ(objectName, "SaveDialog1");
     EXPECT_EQ(offered, QStringList{Path("secret.coded")});
     EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("secret.coded")));
+}
+
+TEST_F(FileDialogTest, AnotherTypeBringsItsOwnOfferedNameAndSuffixAndIsKept)
+{
+    const QString AgeFiles = QStringLiteral("age (*.age)");
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AgeFiles, AllFiles}, "coded");
+    dialog.SetFilterSuffixes({"coded", "age", "coded"});
+    dialog.SetFileName(FilePath::FromText(Path("отчёт.coded")));
+    dialog.SetNamesByFilter({"отчёт.coded", "отчёт.txt.age", "отчёт.coded"});
+
+    // The offered name follows the type chosen, and back.
+    const auto choose = [](QWidget* qtDialog, int type) {
+        auto* types = qtDialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        // As a click on an item does: both signals, in this order.
+        types->setCurrentIndex(type);
+        emit types->activated(type);
+        emit types->textActivated(types->itemText(type));
+    };
+    QStringList shown;
+    WhenModalOpens([&](QWidget* qtDialog) {
+        auto* name = qtDialog->findChild<QLineEdit*>("fileNameEdit");
+        choose(qtDialog, 1);
+        shown << name->text();
+        choose(qtDialog, 0);
+        shown << name->text();
+        choose(qtDialog, 1);
+        shown << name->text();
+        QTest::keyClick(qtDialog, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(shown, (QStringList{"отчёт.txt.age", "отчёт.coded", "отчёт.txt.age"}));
+    EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("отчёт.txt.age")));
+    EXPECT_EQ(dialog.SelectedFilter(), 1);
+
+    // The next run opens on that type; a typed name without an extension
+    // gets its suffix, and a name the user typed is not replaced.
+    int opened = -1;
+    WhenModalOpens([&](QWidget* qtDialog) {
+        opened = static_cast<int>(qtDialog->findChild<QComboBox*>("fileTypeCombo")->currentIndex());
+        auto* name = qtDialog->findChild<QLineEdit*>("fileNameEdit");
+        name->clear();
+        QTest::keyClicks(name, "mine");
+        choose(qtDialog, 2);
+        choose(qtDialog, 1);
+        EXPECT_EQ(name->text(), "mine");
+        QTest::keyClick(qtDialog, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("mine.age")));
 }
 
 TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)

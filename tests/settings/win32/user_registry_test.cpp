@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 void PrintTo(const StoredSettings& s, std::ostream* out)
 {
     *out << "{left " << s.left << ", top " << s.top << ", deloriginal " << s.deleteOriginal << ", defname "
-         << s.defaultName << ", delask " << s.noDeleteConfirm << "}";
+         << s.defaultName << ", delask " << s.noDeleteConfirm << ", agetype " << s.ageType << "}";
 }
 
 namespace {
@@ -139,10 +139,10 @@ TEST_F(UserRegistryTest, FirstStartGivesDefaultsAndMakesOnlyTheProgramKey)
 TEST_F(UserRegistryTest, SettingsAreStringValuesUnderOptionsAndReadBack)
 {
     const StoredSettings cases[] = {
-        {-20, 5, true, false, true},
-        {0, -1, false, true, false},
-        {INT_MIN, INT_MAX, false, false, false},
-        {328, 132, true, true, true},
+        {-20, 5, true, false, true, false},
+        {0, -1, false, true, false, true},
+        {INT_MIN, INT_MAX, false, false, false, false},
+        {328, 132, true, true, true, true},
     };
     for (const StoredSettings& written : cases) {
         SCOPED_TRACE(::testing::PrintToString(written));
@@ -160,6 +160,7 @@ TEST_F(UserRegistryTest, SettingsAreStringValuesUnderOptionsAndReadBack)
         expectString(L"deloriginal", written.deleteOriginal ? u"1"_s : u"0"_s);
         expectString(L"defname", written.defaultName ? u"1"_s : u"0"_s);
         expectString(L"delask", written.noDeleteConfirm ? u"1"_s : u"0"_s);
+        expectString(L"agetype", written.ageType ? u"1"_s : u"0"_s);
 
         Registry again;
         EXPECT_EQ(ReadStoredSettings(again), written);
