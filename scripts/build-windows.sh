@@ -19,7 +19,9 @@ bash scripts/install-deps.sh win64
 ULMAVEX_QT_WINDOWS=$(bash scripts/build-qt-windows.sh | tail -n 1)
 export ULMAVEX_QT_WINDOWS
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
-cmake --preset win64 >/dev/null
+# libsodium for Windows, built once per machine and cached the same way.
+sodium=$(bash scripts/build-libsodium.sh x86_64-w64-mingw32 | tail -n 1)
+cmake --preset win64 -DULMAVEX_SODIUM_ROOT="$sodium" >/dev/null
 
 # Test discovery runs each test program under wine as it is linked: one wine
 # server for the whole build, kept running between the programs (without it

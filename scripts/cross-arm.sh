@@ -13,7 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh arm64
-cmake --preset arm64 >/dev/null
+# libsodium for ARM, built once per machine and cached (scripts/build-libsodium.sh).
+sodium=$(bash scripts/build-libsodium.sh aarch64-linux-gnu | tail -n 1)
+cmake --preset arm64 -DULMAVEX_SODIUM_ROOT="$sodium" >/dev/null
 # Test discovery runs each test program under qemu as it is linked.
 cmake --build --preset arm64 -j"$(nproc)"
 ctest --preset arm64 -j"$(nproc)"

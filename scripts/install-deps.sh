@@ -25,12 +25,13 @@ declare -A stage=(
   [sanitize]=""
   [fuzz]="clang libclang-rt-14-dev llvm-14"
   # googletest: its sources, built for the target, as no library for it is
-  # installed.
-  [arm64]="g++-aarch64-linux-gnu qemu-user googletest"
+  # installed; libsodium is built for it from Debian's source
+  # (scripts/build-libsodium.sh), with the autotools.
+  [arm64]="g++-aarch64-linux-gnu qemu-user googletest autoconf automake libtool dpkg-dev"
   # The Windows program: Qt for Windows is built from Debian's qt6-base
   # source with the host's Qt tools (scripts/build-qt-windows.sh); nsis makes
   # the installer.
-  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev ninja-build qt6-base-dev-tools nsis unzip imagemagick"
+  [win64]="g++-mingw-w64-x86-64-posix wine wine64 googletest dpkg-dev ninja-build qt6-base-dev-tools nsis unzip imagemagick autoconf automake libtool"
   [screenshots]="imagemagick librsvg2-bin qt6ct"
 )
 for argument in "$@"; do

@@ -67,6 +67,10 @@ wineserver -w
 uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulmavex'
 [[ $(value "$uninstall" DisplayVersion) == 1.0 ]] || fail "no entry in Apps & features"
 [[ $(default_value 'HKCU\Software\Classes\.coded') == Ulmavex.Coded ]] || fail ".coded is not registered"
+# .age: offered in "Open with", and not taken over.
+wine reg query 'HKCU\Software\Classes\.age\OpenWithProgids' /v Ulmavex.Age >/dev/null 2>&1 ||
+  fail ".age does not offer Ulmavex in Open with"
+[[ -z $(default_value 'HKCU\Software\Classes\.age') ]] || fail ".age was made Ulmavex's own"
 
 # The round trip goes through the vector with an ASCII password, which xdotool
 # types reliably into wine (it cannot type the Cyrillic one of the others).
@@ -221,7 +225,7 @@ wineserver -w
 [[ ! -e $folder ]] || fail "$folder is left"
 [[ -z $(find "$WINEPREFIX/drive_c" -iname 'ulmavex*' -print -quit) ]] || fail "files of the program are left"
 for key in "$uninstall" 'HKCU\Software\Classes\.coded' 'HKCU\Software\Classes\Ulmavex.Coded' \
-  'HKCU\Software\Classes\Applications\ulmavex.exe'; do
+  'HKCU\Software\Classes\Applications\ulmavex.exe' 'HKCU\Software\Classes\.age' 'HKCU\Software\Classes\Ulmavex.Age'; do
   ! key_exists "$key" || fail "$key is left"
 done
 key_exists "$options" || fail "the user's settings were removed"

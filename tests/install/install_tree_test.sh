@@ -5,7 +5,8 @@
 #             files listed, each icon at the size its folder names, and the
 #             program must answer --version
 #   desktop   the menu entry is valid, *.coded files (in any case) get their
-#             own type, and that type opens with the menu entry
+#             own type, and that type opens with the menu entry; age files,
+#             by name or first line, are offered to it
 #   metainfo  the AppStream data is valid and the menu entry it launches is
 #             in the tree
 set -euo pipefail
@@ -68,6 +69,14 @@ desktop)
   [[ $type == text/plain ]] || fail "letter.txt has type '$type'"
   handler=$(query default application/x-ulmavex-coded)
   [[ $handler == org.ulmavex.Ulmavex.desktop ]] || fail ".coded files open with '$handler'"
+  # age files, by name or by their first line, are offered to Ulmavex too.
+  printf 'age-encryption.org/v1\n-> scrypt x 18\n' >"$scratch/letter.txt.age"
+  printf 'age-encryption.org/v1\n-> scrypt x 18\n' >"$scratch/letter-without-extension"
+  for name in letter.txt.age letter-without-extension; do
+    type=$(query filetype "$scratch/$name")
+    [[ $type == application/x-age-encrypted ]] || fail "$name has type '$type'"
+  done
+  grep -q '^MimeType=.*application/x-age-encrypted;' "$entry" || fail "the menu entry does not take age files"
   ;;
 metainfo)
   no_complaints appstreamcli validate --no-net "$prefix/share/metainfo/org.ulmavex.Ulmavex.metainfo.xml"
