@@ -70,7 +70,8 @@ uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ulmavex'
 # .age: offered in "Open with", and not taken over.
 wine reg query 'HKCU\Software\Classes\.age\OpenWithProgids' /v Ulmavex.Age >/dev/null 2>&1 ||
   fail ".age does not offer Ulmavex in Open with"
-[[ -z $(default_value 'HKCU\Software\Classes\.age') ]] || fail ".age was made Ulmavex's own"
+wine reg query 'HKCU\Software\Classes\.age' /ve 2>/dev/null | tr -d '\r' | grep -q '(Default).*(value not set)' ||
+  fail ".age was made Ulmavex's own"
 
 # The round trip goes through the vector with an ASCII password, which xdotool
 # types reliably into wine (it cannot type the Cyrillic one of the others).

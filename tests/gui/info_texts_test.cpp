@@ -100,18 +100,39 @@ TEST(InfoTexts, AboutHasSixCentredLinesStartingWithTheName)
 
 TEST(InfoTexts, NameTheControlsAndFiguresTheyExplain)
 {
-    const QString help = HelpText();
+    // Read as prose: a phrase may go on in the next line.
+    const QString help = QString(HelpText()).replace(u'\r', u' ');
     for (const char16_t* name : {u"«Зашифровать»", u"«Расшифровать»", u"«Удалить»", u"«Открыть»", u"«Сохранить»",
              u"«Продолжить»", u"«Показывать символы»", u"«Удалить исходный файл»", u"«Yes»"})
         EXPECT_TRUE(help.contains(QStringView(name))) << QString::fromUtf16(name).toStdString();
-    // The promise about wiped files names where overwriting cannot reach.
-    for (const char16_t* caveat : {u"(SSD)", u"копированием при", u"снимках"})
+    // The promise about wiped files names where overwriting cannot reach on
+    // this system, and nothing of the other's.
+#ifdef _WIN32
+    const char16_t* caveats[] = {u"(SSD)", u"NTFS", u"теневых копиях", u"OneDrive"};
+    const char16_t* elsewhere[] = {u"Btrfs", u"ZFS"};
+#else
+    const char16_t* caveats[] = {u"(SSD)", u"копированием при", u"снимках", u"Btrfs"};
+    const char16_t* elsewhere[] = {u"NTFS", u"OneDrive"};
+#endif
+    for (const char16_t* caveat : caveats)
         EXPECT_TRUE(help.contains(QStringView(caveat))) << QString::fromUtf16(caveat).toStdString();
+    for (const char16_t* other : elsewhere)
+        EXPECT_FALSE(help.contains(QStringView(other))) << QString::fromUtf16(other).toStdString();
+    // Both types are explained where the save dialog offers them.
+    for (const char16_t* type : {u"«age»", u"«Закод. файлы»", u"«.age»"})
+        EXPECT_TRUE(help.contains(QStringView(type))) << QString::fromUtf16(type).toStdString();
 
-    const QString reliability = ReliabilityText();
-    for (const char16_t* figure : {u"8 байт", u"1,8·10^19", u"1,1·10^15", u"10^17", u"10^7", u"10^6", u"10 секунд",
-             u"3000 лет", u"36 лет", u"четырех символов"})
+    // What the measurements show: the legacy container falls to a few known
+    // bytes whatever the password; age's passphrase is its weak point, at
+    // scrypt's guessing rate.
+    const QString reliability = QString(ReliabilityText()).replace(u'\r', u' ');
+    for (const char16_t* figure : {u"8 байт", u"несколько байтов", u"меньше чем за секунду", u"не помогает",
+             u"ChaCha20-Poly1305", u"scrypt", u"256 МБ", u"одного пароля в секунду", u"10^4", u"10^7",
+             u"четверть часа", u"10^17", u"300 000 лет", u"age-encryption.org"})
         EXPECT_TRUE(reliability.contains(QStringView(figure))) << QString::fromUtf16(figure).toStdString();
+    // None of the false comfort of before.
+    for (const char16_t* gone : {u"3000 лет", u"четырех символов"})
+        EXPECT_FALSE(reliability.contains(QStringView(gone))) << QString::fromUtf16(gone).toStdString();
 }
 
 } // namespace
