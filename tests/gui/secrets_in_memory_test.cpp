@@ -1,6 +1,7 @@
 // What runs leave in the program's memory once they are over: neither the
 // password, in any encoding the program or Qt holds it in, nor the contents of
 // a decrypted file, anywhere a core dump or a debugger would look.
+#include "age_file.h"
 #include "cp1251.h"
 #include "own_memory.h"
 #include "program_fixture.h"
@@ -161,12 +162,14 @@ protected:
         EXPECT_TRUE(hits.empty()) << hits.size() << " copies left " << when << ":\n" << found.str();
     }
 
-    void EncryptAndDecrypt(bool showCharacters)
+    // `containerName` ending in ".age" makes the run write and read an age
+    // file.
+    void EncryptAndDecrypt(bool showCharacters, const char* containerName = "letter.coded")
     {
 #if defined(__SANITIZE_ADDRESS__)
         GTEST_SKIP() << "under AddressSanitizer the shadow memory spans terabytes and freed memory is held back";
 #endif
-        const std::string source = dir / "letter.txt", container = dir / "letter.coded", plain = dir / "back.txt";
+        const std::string source = dir / "letter.txt", container = dir / containerName, plain = dir / "back.txt";
         WritePlaintext(source);
 
         files.Choose(Q(source));
@@ -197,6 +200,15 @@ TEST_F(SecretsInMemory, NothingOfThePasswordOrThePlaintextOutlivesTheRuns)
 TEST_F(SecretsInMemory, NorWithTheCharactersShown)
 {
     EncryptAndDecrypt(true);
+}
+
+TEST_F(SecretsInMemory, NorThroughAnAgeFile)
+{
+    // The same scrypt with a smaller work factor: the memory it maps and
+    // unmaps is the same kind, a thousandth of the size.
+    SetAgeWorkFactorWritten(10);
+    EncryptAndDecrypt(false, "letter.age");
+    SetAgeWorkFactorWritten(WrittenWorkFactor);
 }
 
 } // namespace
