@@ -6,6 +6,21 @@
 
 namespace AgeCrypto {
 
+namespace {
+// libsodium 1.0.18 decodes bytes 0x80 to 0xFF as if they were letters of the
+// alphabet, so the alphabet is checked here first; `padding` lets "=" through.
+bool OnlyBase64Alphabet(std::string_view text, bool padding)
+{
+    for (const char c : text) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+                            c == '/' || (padding && c == '=');
+        if (!letter)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 bool Ready()
 {
     static const bool ready = sodium_init() >= 0;
@@ -30,9 +45,12 @@ bool Scrypt(std::string_view passphrase, std::span<const unsigned char> salt, in
 void HmacSha256(
     std::span<const unsigned char> key, std::span<const unsigned char> message, unsigned char (&mac)[MacSize])
 {
+    // libsodium takes no null pointer, not even for no bytes (HKDF's empty
+    // salt).
+    static const unsigned char none = 0;
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, key.data(), key.size());
-    crypto_auth_hmacsha256_update(&state, message.data(), message.size());
+    crypto_auth_hmacsha256_init(&state, key.empty() ? &none : key.data(), key.size());
+    crypto_auth_hmacsha256_update(&state, message.empty() ? &none : message.data(), message.size());
     crypto_auth_hmacsha256_final(&state, mac);
     sodium_memzero(&state, sizeof state);
 }
@@ -91,7 +109,7 @@ std::optional<std::string> FromBase64(std::string_view text, std::size_t size)
     // Unpadded base64 of `size` bytes has exactly this many characters; the
     // length check also refuses a trailing "=", which libsodium's unpadded
     // variant would otherwise leave unread.
-    if (text.size() != (size * 4 + 2) / 3)
+    if (text.size() != (size * 4 + 2) / 3 || !OnlyBase64Alphabet(text, false))
         return std::nullopt;
     std::string bytes(size, '\0');
     std::size_t length = 0;
@@ -109,7 +127,7 @@ std::optional<std::string> FromBase64(std::string_view text, std::size_t size)
 
 bool AppendPaddedBase64(std::string_view line, std::string& bytes)
 {
-    if (line.empty() || line.size() % 4 != 0)
+    if (line.empty() || line.size() % 4 != 0 || !OnlyBase64Alphabet(line, true))
         return false;
     const std::size_t before = bytes.size();
     bytes.resize(before + line.size() / 4 * 3);

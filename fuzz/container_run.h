@@ -24,6 +24,8 @@
 // The password the committed seed containers were made with: "ключ-42" in
 // windows-1251, so that the first field is more than ASCII.
 inline const std::string SeedPassword = "\xEA\xEB\xFE\xF7-42";
+// The same password as age takes it, in UTF-8: the seeds of age_reader.
+inline const std::string AgePassphrase = "ключ-42";
 
 // A folder of its own under TMPDIR (or /tmp), removed when the process ends
 // normally. After a crash it stays behind for a look at what was there.

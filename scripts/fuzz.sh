@@ -14,7 +14,7 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
 fi
 bash scripts/install-deps.sh fuzz
 
-targets=(coded_reader coded_reader_plain stored_names)
+targets=(age_reader coded_reader coded_reader_plain stored_names)
 # Pieces of stored names, for the targets that see names in the clear.
 declare -A dictionary=([coded_reader_plain]=fuzz/names.dict [stored_names]=fuzz/names.dict)
 cmake --preset fuzz >/dev/null

@@ -305,6 +305,14 @@ const Hostile HostileFiles[] = {
         Texts::AgeHeaderDamaged, false},
     {"MacLineWithATrailingSpace",
         [](std::string f, std::size_t header) { return f.insert(header - 1, " "); }, Texts::AgeHeaderDamaged, false},
+    {"MacWithBytesBeyondAscii",
+        [](std::string f, std::size_t header) {
+            // Decoded by libsodium 1.0.18 as if they were base64 letters.
+            f[header - 10] = '\x99';
+            f[header - 11] = '\xb1';
+            return f;
+        },
+        Texts::AgeHeaderDamaged, false},
     {"WrongMac",
         [](std::string f, std::size_t header) {
             f[header - 2] = f[header - 2] == 'A' ? 'E' : 'A';
@@ -358,6 +366,13 @@ const Hostile HostileFiles[] = {
         [](std::string f, std::size_t) {
             std::string armored = ArmorOf(f);
             return Replace(armored, "\n", "\n!");
+        },
+        Texts::AgeArmorDamaged, false},
+    {"ArmorWithBytesBeyondAscii",
+        [](std::string f, std::size_t) {
+            std::string armored = ArmorOf(f);
+            armored[armored.find('\n') + 5] = '\xc3';
+            return armored;
         },
         Texts::AgeArmorDamaged, false},
     {"ArmorWithGarbageAfterTheEnd", [](std::string f, std::size_t) { return ArmorOf(f) + "x\n"; },
