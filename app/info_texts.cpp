@@ -17,7 +17,7 @@ constexpr QChar LineSeparator = u'\r';
 // leading spaces, counted for an 11-pixel sans-serif font.
 
 // «Помощь», around its paragraph on deleting, which names what each system
-// keeps out of the overwrite's reach (WipeHelpLines).
+// keeps out of the overwrite's reach (WipeHelpLineTexts).
 const char* const HelpLinesBefore[] = {
     "     Программа Ulmavex служит для защиты файлов от несанкционированного",
     "просмотра их содержимого, а также для безвозвратного удаления файлов,",
@@ -99,11 +99,10 @@ const char* const AboutLines[] = {
     "                Дата выпуска: 15 декабря 2026 г.",
 };
 
-template <std::size_t N>
-QStringList LinesOf(const char* const (&lines)[N])
+QStringList LinesOf(std::span<const char* const> lines)
 {
     QStringList list;
-    list.reserve(qsizetype(N));
+    list.reserve(qsizetype(lines.size()));
     for (const char* line : lines)
         list.append(QString::fromUtf8(line));
     return list;
@@ -119,7 +118,7 @@ QString JoinLines(const char* const (&lines)[N])
 
 QString HelpText()
 {
-    return (LinesOf(HelpLinesBefore) + QStringList{QString()} + WipeHelpLines() + QStringList{QString()} +
+    return (LinesOf(HelpLinesBefore) + QStringList{QString()} + LinesOf(WipeHelpLineTexts()) + QStringList{QString()} +
                LinesOf(HelpLinesAfter))
         .join(LineSeparator);
 }

@@ -3,6 +3,7 @@
 // (ulmavex_age_bench --help says how to run it).
 #include "age_file.h"
 #include "age_peer.h"
+#include "bench_support.h"
 #include "coded_file.h"
 #include "keystream.h"
 #include "main_window_ops.h"
@@ -22,51 +23,6 @@
 namespace {
 
 const std::string Passphrase = "пароль для замера 42";
-
-class QuietWindow : public MainWindowOps {
-public:
-    std::string destination;
-    std::string result;
-    bool age = true;
-    void SetStatusLine(const std::string&) override {}
-    void SetResultLine(const std::string& text) override { result = text; }
-    void SetProgressMax(std::int64_t) override {}
-    std::int64_t ProgressPosition() const override { return 0; }
-    void SetProgressPosition(std::int64_t) override {}
-    void RepaintNow() override {}
-    bool DeleteSourceChecked() const override { return false; }
-    bool DefaultNameChecked() const override { return false; }
-    bool NoDeleteConfirmChecked() const override { return true; }
-    std::string EncryptSourceFileName() const override { return {}; }
-    void SetSaveFileName(SaveDialogId, const std::string&) override {}
-    std::optional<std::string> RunSaveDialog(SaveDialogId) override { return destination; }
-    bool AgeTypeChosen() const override { return age; }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return true; }
-    void YieldToWindowSystem() override {}
-};
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakKiB(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-void MakeFile(const std::string& path, std::int64_t bytes)
-{
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 131 + 7);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(block.size()))
-        out.write(block.data(), static_cast<std::streamsize>(std::min<std::int64_t>(bytes - done, block.size())));
-}
 
 bool SameFiles(const std::string& a, const std::string& b)
 {
@@ -88,6 +44,7 @@ double RunOurs(bool decrypt, const std::string& from, const std::string& to)
     std::remove(to.c_str());
     QuietWindow window;
     window.destination = to;
+    window.ageType = true;
     Password = Passphrase;
     PasswordIsUtf8 = true;
     FoldPassword(Password);
@@ -155,8 +112,8 @@ int main(int argc, char** argv)
         megabytes / theirsEncrypt, theirsEncrypt / oursEncrypt);
     std::printf("decryption, ours: %7.1f MB/s   age: %7.1f MB/s   ours / age: %.2f\n", megabytes / oursDecrypt,
         megabytes / theirsDecrypt, theirsDecrypt / oursDecrypt);
-    std::printf("peak memory, ours: %ld MiB   age: %ld MiB   (scrypt alone takes 256 MiB)\n", PeakKiB(RUSAGE_SELF) / 1024,
-        PeakKiB(RUSAGE_CHILDREN) / 1024);
+    std::printf("peak memory, ours: %ld MiB   age: %ld MiB   (scrypt alone takes 256 MiB)\n", PeakResidentKiB(RUSAGE_SELF) / 1024,
+        PeakResidentKiB(RUSAGE_CHILDREN) / 1024);
     std::printf("each decrypted the other's files to the original: %s\n", agree ? "yes" : "NO");
     return agree ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Throughput of the keystream, the container run and the wipe, and the peak
 // memory they need (ulmavex_bench --help says how to run it).
+#include "bench_support.h"
 #include "coded_file.h"
 #include "keystream.h"
 #include "keystream_check.h"
@@ -19,49 +20,6 @@
 #include <vector>
 
 namespace {
-
-class QuietWindow : public MainWindowOps {
-public:
-    std::string destination;
-    void SetStatusLine(const std::string&) override {}
-    void SetResultLine(const std::string& text) override { result = text; }
-    void SetProgressMax(std::int64_t) override {}
-    std::int64_t ProgressPosition() const override { return 0; }
-    void SetProgressPosition(std::int64_t) override {}
-    void RepaintNow() override {}
-    bool DeleteSourceChecked() const override { return false; }
-    bool DefaultNameChecked() const override { return false; }
-    bool NoDeleteConfirmChecked() const override { return true; }
-    std::string EncryptSourceFileName() const override { return {}; }
-    void SetSaveFileName(SaveDialogId, const std::string&) override {}
-    std::optional<std::string> RunSaveDialog(SaveDialogId) override { return destination; }
-    void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    bool AskYesNo(const std::string&) override { return true; }
-    void YieldToWindowSystem() override {}
-    std::string result;
-};
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-void MakeFile(const std::string& path, std::int64_t bytes)
-{
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<char>(i * 131 + 7);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::int64_t done = 0; done < bytes; done += static_cast<std::int64_t>(block.size()))
-        out.write(block.data(), static_cast<std::streamsize>(std::min<std::int64_t>(bytes - done, block.size())));
-}
 
 // Reads the file once so the timed run finds it in the page cache.
 void WarmUp(const std::string& path)

@@ -601,32 +601,30 @@ void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen,
     }
     AgeCrypto::Hkdf(keys.fileKey, payloadNonce, "payload", keys.payloadKey);
 
-    window.SetSaveFileName(SaveDialogId::SaveDialog2, AgePlainNameFor(sourcePath));
-    auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog2);
-    if (!destinationPath)
+    std::optional<DecryptedFile> destination = ChooseDecryptedFile(window, seen, AgePlainNameFor(sourcePath));
+    if (!destination)
         return;
-    auto out = CreateDestination(window, seen, *destinationPath);
-    if (!out)
-        return;
+    AtomicOutputFile& out = destination->out;
+    const std::string& destinationPath = destination->path;
 
     // The plain size of a binary file follows from its size; an armored
     // one's is only known at its end.
     const std::int64_t payload =
         seen.size - static_cast<std::int64_t>(header.size + PayloadNonceSize);
     const std::int64_t chunks = (payload + SealedChunkSize - 1) / static_cast<std::int64_t>(SealedChunkSize);
-    if (kind == AgeKind::Binary && !out->Reserve(std::max<std::int64_t>(0, payload - chunks * 16))) {
-        FailWriting(window, *destinationPath, out->Error());
+    if (kind == AgeKind::Binary && !out.Reserve(std::max<std::int64_t>(0, payload - chunks * 16))) {
+        FailWriting(window, destinationPath, out.Error());
         return;
     }
     window.SetProgressMax(
         (kind == AgeKind::Binary ? payload : payload / 4 * 3) / static_cast<std::int64_t>(SealedChunkSize));
 
-    Decryption decryption(window, *in, *out, keys);
+    Decryption decryption(window, *in, out, keys);
     switch (const ChunkOutcome outcome = decryption.Run()) {
     case ChunkOutcome::Complete: break;
     case ChunkOutcome::Stopped: ReportStopped(window); return;
-    case ChunkOutcome::WriteFailed: FailWriting(window, *destinationPath, out->Error()); return;
+    case ChunkOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return;
     default: Fail(window, FailureText(outcome, sourcePath)); return;
     }
-    CommitOutput(window, *out, *destinationPath, out->Written());
+    CommitOutput(window, out, destinationPath, out.Written());
 }

@@ -199,21 +199,20 @@ void Decrypt(
         return;
     }
 
-    window.SetSaveFileName(SaveDialogId::SaveDialog2, PlainStoredName(DecodeStoredName(storedName.bytes), sourcePath));
-    auto destinationPath = window.RunSaveDialog(SaveDialogId::SaveDialog2);
-    if (!destinationPath)
+    std::optional<DecryptedFile> destination =
+        ChooseDecryptedFile(window, seen, PlainStoredName(DecodeStoredName(storedName.bytes), sourcePath));
+    if (!destination)
         return;
-    auto out = CreateDestination(window, seen, *destinationPath);
-    if (!out)
-        return;
+    AtomicOutputFile& out = destination->out;
+    const std::string& destinationPath = destination->path;
 
     const auto payloadSize =
         size - static_cast<std::int64_t>(2 * FieldSize + password.bytes.size() + storedName.bytes.size());
-    if (!out->Reserve(payloadSize)) {
-        FailWriting(window, *destinationPath, out->Error());
+    if (!out.Reserve(payloadSize)) {
+        FailWriting(window, destinationPath, out.Error());
         return;
     }
-    FinishOutput(window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, payloadSize, payloadSize);
+    FinishOutput(window, source, std::move(out), buffer, sourcePath, destinationPath, size, payloadSize, payloadSize);
 }
 
 bool RefoldAsCp1251()

@@ -49,6 +49,19 @@ std::optional<AtomicOutputFile> CreateDestination(
     return out;
 }
 
+std::optional<DecryptedFile> ChooseDecryptedFile(
+    MainWindowOps& window, const FileStatus& source, const std::string& offeredName)
+{
+    window.SetSaveFileName(SaveDialogId::SaveDialog2, offeredName);
+    std::optional<std::string> path = window.RunSaveDialog(SaveDialogId::SaveDialog2);
+    if (!path)
+        return std::nullopt;
+    std::optional<AtomicOutputFile> out = CreateDestination(window, source, *path);
+    if (!out)
+        return std::nullopt;
+    return DecryptedFile{std::move(*path), std::move(*out)};
+}
+
 bool BlockDone(MainWindowOps& window)
 {
     window.StepProgress();

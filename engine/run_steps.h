@@ -20,6 +20,16 @@ void FailWriting(MainWindowOps& window, const std::string& path, int error);
 std::optional<AtomicOutputFile> CreateDestination(
     MainWindowOps& window, const FileStatus& source, const std::string& path);
 
+// The file a decryption writes: the save dialog, offered `offeredName`, then
+// the output beside the chosen path. Nothing when the user cancelled or the
+// output could not be made (reported).
+struct DecryptedFile {
+    std::string path;
+    AtomicOutputFile out;
+};
+std::optional<DecryptedFile> ChooseDecryptedFile(
+    MainWindowOps& window, const FileStatus& source, const std::string& offeredName);
+
 // After each block: the progress bar, the window system, and the user's
 // answer. True when the user asked to stop.
 bool BlockDone(MainWindowOps& window);

@@ -12,6 +12,7 @@
 # the last line of its output; everything else goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/debian-source.sh
 
 triple=${1:?usage: build-libsodium.sh TRIPLE}
 cache=${ULMAVEX_CACHE:-/var/cache/ulmavex}/libsodium
@@ -47,27 +48,9 @@ if [[ -f $prefix/lib/libsodium.a ]]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry, made from the machine's own Debian
-# sources (as for Qt for Windows).
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  log "adding deb-src entries from /etc/apt/sources.list.d/debian.sources"
-  if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-    "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-  "${sudo[@]}" apt-get update -qq
-fi
-downloads=$cache/sources/$src_package-$src_version
-if [[ ! -f $downloads/done ]]; then
-  mkdir -p "$downloads"
-  (cd "$downloads" && apt-get source --download-only "$src_package=$src_version" >&2)
-  touch "$downloads/done"
-fi
-
 tmp=$(mktemp -d "$cache/tmp-$key.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-# apt checked the files against the archive's signed index; dpkg-source checks
-# their sums again and applies Debian's patches.
-dpkg-source --no-copy -x "$downloads/${src_package}_${src_version#*:}.dsc" "$tmp/src" >&2
+unpack_debian_source "$src_package" "$src_version" "$cache" "$tmp/src"
 cd "$tmp/src"
 start=$(date +%s)
 # Debian's source has no configure script of its own: its build makes one.

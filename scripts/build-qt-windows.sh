@@ -15,6 +15,7 @@
 # standard error. ULMAVEX_QT_JOBS sets the compile jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/debian-source.sh
 
 triple=x86_64-w64-mingw32
 cache=${ULMAVEX_CACHE:-/var/cache/ulmavex}/qt-windows
@@ -79,29 +80,10 @@ if [[ -f $prefix/lib/cmake/Qt6/Qt6Config.cmake ]]; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry; it is made from the machine's own
-# Debian sources, so the source comes from the same archive as the binaries.
-if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  log "adding deb-src entries from /etc/apt/sources.list.d/debian.sources"
-  if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
-  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-    "${sudo[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-  "${sudo[@]}" apt-get update -qq
-fi
-
-downloads=$cache/sources/$src_package-$src_version
-if [[ ! -f $downloads/done ]]; then
-  mkdir -p "$downloads"
-  (cd "$downloads" && apt-get source --download-only "$src_package=$src_version" >&2)
-  touch "$downloads/done"
-fi
-
 tmp=$(mktemp -d "$cache/tmp-$key.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 log "unpacking into $tmp/src"
-# apt checked the files against the archive's signed index when it fetched
-# them; dpkg-source checks their sums again and applies Debian's patches.
-dpkg-source --no-copy -x "$downloads/${src_package}_${src_version#*:}.dsc" "$tmp/src" >&2
+unpack_debian_source "$src_package" "$src_version" "$cache" "$tmp/src"
 printf '%s\n' "$toolchain" >"$tmp/toolchain.cmake"
 
 # Configured for its final place and installed into a staging tree, so every

@@ -2,7 +2,7 @@
 
 // «Помощь» on deleting, with what overwriting cannot reach on Linux: flash
 // storage, file systems that copy on write, snapshots.
-QStringList WipeHelpLines()
+std::span<const char* const> WipeHelpLineTexts()
 {
     static const char* const lines[] = {
         "     Чтобы безвозвратно удалить файл, нажмите «Удалить», выберите",
@@ -13,8 +13,5 @@ QStringList WipeHelpLines()
         "записи (Btrfs, ZFS) и в снимках системы могут остаться старые копии",
         "файла, до которых перезапись не достает.",
     };
-    QStringList list;
-    for (const char* line : lines)
-        list.append(QString::fromUtf8(line));
-    return list;
+    return lines;
 }

@@ -3,7 +3,7 @@
 // «Помощь» on deleting, with what overwriting cannot reach on Windows: flash
 // storage, NTFS files kept compressed, encrypted or sparse, volume shadow
 // copies, OneDrive.
-QStringList WipeHelpLines()
+std::span<const char* const> WipeHelpLineTexts()
 {
     static const char* const lines[] = {
         "     Чтобы безвозвратно удалить файл, нажмите «Удалить», выберите",
@@ -15,8 +15,5 @@ QStringList WipeHelpLines()
         "журнале версий OneDrive могут остаться старые копии файла, до которых",
         "перезапись не достает.",
     };
-    QStringList list;
-    for (const char* line : lines)
-        list.append(QString::fromUtf8(line));
-    return list;
+    return lines;
 }
