@@ -1,4 +1,5 @@
 #include "info_texts.h"
+#include "info_texts_system.h"
 
 #include <QStringList>
 
@@ -106,18 +107,9 @@ TEST(InfoTexts, NameTheControlsAndFiguresTheyExplain)
              u"«Продолжить»", u"«Показывать символы»", u"«Удалить исходный файл»", u"«Yes»"})
         EXPECT_TRUE(help.contains(QStringView(name))) << QString::fromUtf16(name).toStdString();
     // The promise about wiped files names where overwriting cannot reach on
-    // this system, and nothing of the other's.
-#ifdef _WIN32
-    const char16_t* caveats[] = {u"(SSD)", u"NTFS", u"теневых копиях", u"OneDrive"};
-    const char16_t* elsewhere[] = {u"Btrfs", u"ZFS"};
-#else
-    const char16_t* caveats[] = {u"(SSD)", u"копированием при", u"снимках", u"Btrfs"};
-    const char16_t* elsewhere[] = {u"NTFS", u"OneDrive"};
-#endif
-    for (const char16_t* caveat : caveats)
+    // this system.
+    for (const char16_t* caveat : {u"(SSD)", u"копированием при", u"снимках"})
         EXPECT_TRUE(help.contains(QStringView(caveat))) << QString::fromUtf16(caveat).toStdString();
-    for (const char16_t* other : elsewhere)
-        EXPECT_FALSE(help.contains(QStringView(other))) << QString::fromUtf16(other).toStdString();
     // Both types are explained where the save dialog offers them.
     for (const char16_t* type : {u"«age»", u"«Закод. файлы»", u"«.age»"})
         EXPECT_TRUE(help.contains(QStringView(type))) << QString::fromUtf16(type).toStdString();
@@ -133,6 +125,32 @@ TEST(InfoTexts, NameTheControlsAndFiguresTheyExplain)
     // None of the false comfort of before.
     for (const char16_t* gone : {u"3000 лет", u"четырех символов"})
         EXPECT_FALSE(reliability.contains(QStringView(gone))) << QString::fromUtf16(gone).toStdString();
+}
+
+// Each system's paragraph on deleting names its own places where overwriting
+// cannot reach, and nothing of the other's.
+TEST(InfoTexts, EachSystemsHelpNamesItsOwnLimitsOfTheWipe)
+{
+    const auto prose = [](std::span<const char* const> lines) {
+        QStringList list;
+        for (const char* line : lines)
+            list.append(QString::fromUtf8(line));
+        return list.join(u' ');
+    };
+    const QString onLinux = prose(LinuxWipeHelpLines()), onWindows = prose(WindowsWipeHelpLines());
+    for (const char16_t* caveat : {u"(SSD)", u"копированием при", u"Btrfs", u"снимках"})
+        EXPECT_TRUE(onLinux.contains(QStringView(caveat))) << QString::fromUtf16(caveat).toStdString();
+    for (const char16_t* caveat : {u"(SSD)", u"NTFS", u"теневых копиях", u"OneDrive"})
+        EXPECT_TRUE(onWindows.contains(QStringView(caveat))) << QString::fromUtf16(caveat).toStdString();
+    for (const char16_t* other : {u"NTFS", u"OneDrive"})
+        EXPECT_FALSE(onLinux.contains(QStringView(other))) << QString::fromUtf16(other).toStdString();
+    for (const char16_t* other : {u"Btrfs", u"ZFS"})
+        EXPECT_FALSE(onWindows.contains(QStringView(other))) << QString::fromUtf16(other).toStdString();
+    // The help text shows this system's, line for line.
+    QStringList shown;
+    for (const char* line : WipeHelpLineTexts())
+        shown.append(QString::fromUtf8(line));
+    EXPECT_TRUE(HelpText().contains(shown.join(u'\r')));
 }
 
 } // namespace

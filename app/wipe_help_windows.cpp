@@ -3,7 +3,7 @@
 // «Помощь» on deleting, with what overwriting cannot reach on Windows: flash
 // storage, NTFS files kept compressed, encrypted or sparse, volume shadow
 // copies, OneDrive.
-std::span<const char* const> WipeHelpLineTexts()
+std::span<const char* const> WindowsWipeHelpLines()
 {
     static const char* const lines[] = {
         "     Чтобы безвозвратно удалить файл, нажмите «Удалить», выберите",

@@ -2,7 +2,7 @@
 
 // «Помощь» on deleting, with what overwriting cannot reach on Linux: flash
 // storage, file systems that copy on write, snapshots.
-std::span<const char* const> WipeHelpLineTexts()
+std::span<const char* const> LinuxWipeHelpLines()
 {
     static const char* const lines[] = {
         "     Чтобы безвозвратно удалить файл, нажмите «Удалить», выберите",
