@@ -1,4 +1,5 @@
 #include "info_texts.h"
+#include "info_texts_system.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -26,7 +27,17 @@ QFontMetricsF BoxFontMetrics()
 TEST(InfoTextLayout, ProseLinesAreEvenAndFitTheScreen)
 {
     const QFontMetricsF metrics = BoxFontMetrics();
-    for (const QString& text : {HelpText(), ReliabilityText()}) {
+    // The other system's paragraph on deleting is laid out the same way.
+    QStringList otherWipe;
+    for (const char* line :
+#ifdef _WIN32
+        LinuxWipeHelpLines()
+#else
+        WindowsWipeHelpLines()
+#endif
+    )
+        otherWipe.append(QString::fromUtf8(line));
+    for (const QString& text : {HelpText(), ReliabilityText(), otherWipe.join(u'\r')}) {
         const QStringList lines = text.split(u'\r');
         double widest = 0;
         for (const QString& line : lines)
