@@ -112,8 +112,8 @@ int main(int argc, char** argv)
         megabytes / theirsEncrypt, theirsEncrypt / oursEncrypt);
     std::printf("decryption, ours: %7.1f MB/s   age: %7.1f MB/s   ours / age: %.2f\n", megabytes / oursDecrypt,
         megabytes / theirsDecrypt, theirsDecrypt / oursDecrypt);
-    std::printf("peak memory, ours: %ld MiB   age: %ld MiB   (scrypt alone takes 256 MiB)\n", PeakResidentKiB(RUSAGE_SELF) / 1024,
-        PeakResidentKiB(RUSAGE_CHILDREN) / 1024);
+    std::printf("peak memory, ours: %ld MiB   age: %ld MiB   (scrypt alone takes 256 MiB)\n",
+        PeakResidentKiB(RUSAGE_SELF) / 1024, PeakResidentKiB(RUSAGE_CHILDREN) / 1024);
     std::printf("each decrypted the other's files to the original: %s\n", agree ? "yes" : "NO");
     return agree ? 0 : 1;
 }

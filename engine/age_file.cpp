@@ -281,8 +281,17 @@ private:
 };
 
 // Why a decryption stopped; each has its own box.
-enum class ChunkOutcome { Complete, Stopped, ReadFailed, ArmorFailed, Truncated, Damaged, EmptyLast, TrailingData,
-    WriteFailed };
+enum class ChunkOutcome {
+    Complete,
+    Stopped,
+    ReadFailed,
+    ArmorFailed,
+    Truncated,
+    Damaged,
+    EmptyLast,
+    TrailingData,
+    WriteFailed
+};
 
 class Decryption {
 public:
@@ -549,7 +558,8 @@ void EncryptToAgeFile(MainWindowOps& window, File& source, const FileStatus& see
         Fail(window, Texts::ReadFailed(sourcePath));
         return;
     }
-    if (!CommitOutput(window, *out, destinationPath, outputSize))
+    if (!SourceUnchangedSinceStart(window, source, seen, sourcePath) ||
+        !CommitOutput(window, *out, destinationPath, outputSize))
         return;
     WipeSourceIfAsked(window, sourcePath, source, seen);
 }
@@ -575,7 +585,8 @@ void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen,
     }
 
     Keys keys;
-    if (!DeriveWrapKey(window, Texts::DecryptingKeyStatus(sourcePath), passphrase, header.salt, header.workFactor, keys))
+    if (!DeriveWrapKey(
+            window, Texts::DecryptingKeyStatus(sourcePath), passphrase, header.salt, header.workFactor, keys))
         return;
     window.SetStatusLine(Texts::DecryptingStatus(sourcePath, seen.size));
     const unsigned char zeroNonce[AgeCrypto::NonceSize] = {};
@@ -594,7 +605,7 @@ void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen,
     const std::int64_t got = in->Read(payloadNonce, sizeof payloadNonce);
     if (got != static_cast<std::int64_t>(sizeof payloadNonce)) {
         Fail(window, got < 0 ? FailureText(in->FaultSeen() == AgeInput::Fault::Armor ? ChunkOutcome::ArmorFailed
-                                                                                      : ChunkOutcome::ReadFailed,
+                                                                                     : ChunkOutcome::ReadFailed,
                                    sourcePath)
                              : Texts::AgeTruncated(sourcePath));
         return;
@@ -609,8 +620,7 @@ void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen,
 
     // The plain size of a binary file follows from its size; an armored
     // one's is only known at its end.
-    const std::int64_t payload =
-        seen.size - static_cast<std::int64_t>(header.size + PayloadNonceSize);
+    const std::int64_t payload = seen.size - static_cast<std::int64_t>(header.size + PayloadNonceSize);
     const std::int64_t chunks = (payload + SealedChunkSize - 1) / static_cast<std::int64_t>(SealedChunkSize);
     if (kind == AgeKind::Binary && !out.Reserve(std::max<std::int64_t>(0, payload - chunks * 16))) {
         FailWriting(window, destinationPath, out.Error());
@@ -626,5 +636,6 @@ void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen,
     case ChunkOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return;
     default: Fail(window, FailureText(outcome, sourcePath)); return;
     }
-    CommitOutput(window, out, destinationPath, out.Written());
+    if (SourceUnchangedSinceStart(window, source, seen, sourcePath))
+        CommitOutput(window, out, destinationPath, out.Written());
 }

@@ -130,9 +130,8 @@ AgeHeader ParseAgeHeader(std::string_view bytes)
     if (!lines.Next(line)) {
         // A first line that cannot become the version line is no age v1 file,
         // however much more is read.
-        header.outcome = AgeVersionLine.starts_with(bytes.substr(0, AgeVersionLine.size()))
-                             ? AgeHeader::Incomplete
-                             : AgeHeader::UnknownVersion;
+        header.outcome = AgeVersionLine.starts_with(bytes.substr(0, AgeVersionLine.size())) ? AgeHeader::Incomplete
+                                                                                            : AgeHeader::UnknownVersion;
         return header;
     }
     if (line != AgeVersionLine) {

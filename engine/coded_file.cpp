@@ -120,7 +120,7 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
 
 // Runs the payload and puts the destination in place; true when the whole
 // output is on storage under its name.
-bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigned char* buffer,
+bool FinishOutput(MainWindowOps& window, File& in, const FileStatus& seen, AtomicOutputFile out, unsigned char* buffer,
     const std::string& sourcePath, const std::string& destinationPath, std::int64_t sourceSize,
     std::int64_t payloadSize, std::int64_t outputSize)
 {
@@ -133,7 +133,8 @@ bool FinishOutput(MainWindowOps& window, File& in, AtomicOutputFile out, unsigne
         return false;
     case CopyOutcome::Complete: break;
     }
-    return CommitOutput(window, out, destinationPath, outputSize);
+    return SourceUnchangedSinceStart(window, in, seen, sourcePath) &&
+           CommitOutput(window, out, destinationPath, outputSize);
 }
 
 void Encrypt(
@@ -170,7 +171,7 @@ void Encrypt(
         return;
     }
     if (!FinishOutput(
-            window, source, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size))
+            window, source, seen, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size))
         return;
 
     WipeSourceIfAsked(window, sourcePath, source, seen);
@@ -212,7 +213,8 @@ void Decrypt(
         FailWriting(window, destinationPath, out.Error());
         return;
     }
-    FinishOutput(window, source, std::move(out), buffer, sourcePath, destinationPath, size, payloadSize, payloadSize);
+    FinishOutput(
+        window, source, seen, std::move(out), buffer, sourcePath, destinationPath, size, payloadSize, payloadSize);
 }
 
 bool RefoldAsCp1251()

@@ -77,6 +77,16 @@ void ReportStopped(MainWindowOps& window)
     window.SetProgressPosition(0);
 }
 
+bool SourceUnchangedSinceStart(
+    MainWindowOps& window, const File& source, const FileStatus& seen, const std::string& sourcePath)
+{
+    const std::optional<FileStatus> now = source.Status();
+    if (now && now->SameUnchanged(seen))
+        return true;
+    Fail(window, Texts::ChangedWhileRead(sourcePath));
+    return false;
+}
+
 bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size)
 {
     if (out.Written() != size) {

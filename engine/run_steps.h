@@ -37,6 +37,13 @@ bool BlockDone(MainWindowOps& window);
 // The end of a run the user stopped: nothing kept, «Остановлено».
 void ReportStopped(MainWindowOps& window);
 
+// After the last block: whether the source is still the file it was at the
+// start, unchanged (identity, size, modification and change time). When it
+// is not, the output holds a version that never existed: the box says so and
+// the caller keeps nothing.
+bool SourceUnchangedSinceStart(
+    MainWindowOps& window, const File& source, const FileStatus& seen, const std::string& sourcePath);
+
 // Checks that exactly `size` bytes were written, then puts the output under
 // its name; «Готово» when it is on storage, else the box.
 bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size);
@@ -45,4 +52,5 @@ bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::strin
 // window's options ask for it (after the question, unless it is turned off).
 // The source stays open until the wipe is over, so the file that was read
 // cannot be freed and another put in its place unnoticed.
-void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen);
+void WipeSourceIfAsked(
+    MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen);

@@ -132,6 +132,12 @@ std::string SourceChanged(std::string_view path)
         "Зашифрованный файл сохранен; зашифруйте новую версию еще раз.");
 }
 
+std::string ChangedWhileRead(std::string_view path)
+{
+    return FileError(path, " изменился, пока программа его читала.",
+        "Ничего не сохранено: повторите операцию, когда файл перестанет меняться.");
+}
+
 std::string IsSymbolicLink(std::string_view path)
 {
     return FileError(

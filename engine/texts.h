@@ -46,6 +46,7 @@ std::string WriteIoError(std::string_view path);
 std::string AppearedMeanwhile(std::string_view path);
 
 std::string SourceChanged(std::string_view path);
+std::string ChangedWhileRead(std::string_view path);
 std::string IsSymbolicLink(std::string_view path);
 std::string HasOtherNames(std::string_view path);
 std::string ReplacedDuringWipe(std::string_view path);

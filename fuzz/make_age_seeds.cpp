@@ -21,8 +21,8 @@ int main(int argc, char** argv)
         std::size_t size;
         bool armored;
     };
-    const Seed seeds[] = {{"empty", 0, false}, {"short", 37, false}, {"two-chunks", 64 * 1024 + 3, false},
-        {"armored", 200, true}};
+    const Seed seeds[] = {
+        {"empty", 0, false}, {"short", 37, false}, {"two-chunks", 64 * 1024 + 3, false}, {"armored", 200, true}};
     for (const Seed& seed : seeds) {
         AgeParts parts;
         parts.passphrase = AgePassphrase;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -38,8 +39,8 @@ protected:
     }
 
     // As the encryption dialog hands it over: windows-1251.
-    void Encrypt(const std::string& source, std::optional<std::string> destination,
-        const std::string& passphrase = Passphrase)
+    void Encrypt(
+        const std::string& source, std::optional<std::string> destination, const std::string& passphrase = Passphrase)
     {
         Password = *Utf8ToCp1251(passphrase);
         PasswordIsUtf8 = false;
@@ -134,7 +135,8 @@ TEST_F(AgeFile, TheTypeOrATypedAgeNameChoosesTheFormatAndTheNamesFollowAge)
 
     // The legacy type with a typed ".age" name writes age too; with another
     // name, the legacy container.
-    for (const auto& [name, kind] : {std::pair{"typed.AGE", AgeKind::Binary}, std::pair{"typed.coded", AgeKind::NotAge}}) {
+    for (const auto& [name, kind] :
+        {std::pair{"typed.AGE", AgeKind::Binary}, std::pair{"typed.coded", AgeKind::NotAge}}) {
         window = FakeMainWindow();
         Password = *Utf8ToCp1251(Passphrase);
         FoldPassword(Password);
@@ -207,6 +209,43 @@ TEST_F(AgeFile, AStopEndsTheRunWithNothingLeft)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"big"}));
 }
 
+TEST_F(AgeFile, AFileEditedDuringTheRunLeavesNothingAndIsNotWiped)
+{
+    const auto editAtFirstYield = [this](const std::string& path) {
+        window.onYield = [path](int n) {
+            if (n == 1) {
+                std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(100);
+                file.write("edited", 6);
+            }
+        };
+    };
+    WriteBytes(dir / "a.txt", SampleBytes(3 * Chunk));
+    window.deleteSource = window.noDeleteConfirm = true;
+    editAtFirstYield(dir / "a.txt");
+    Encrypt(dir / "a.txt", dir / "a.txt.age");
+    EXPECT_EQ(ErrorShown(), Texts::ChangedWhileRead(dir / "a.txt"));
+    EXPECT_EQ(window.result, Texts::Error);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt"}));
+
+    window = FakeMainWindow();
+    Encrypt(dir / "a.txt", dir / "a.txt.age");
+    ASSERT_EQ(window.result, Texts::Done);
+    window = FakeMainWindow();
+    // Its first byte written again as it was: the same contents, but another
+    // program has had the file open for writing meanwhile.
+    window.onYield = [this](int n) {
+        if (n == 1) {
+            std::fstream file(dir / "a.txt.age", std::ios::in | std::ios::out | std::ios::binary);
+            file.write("a", 1);
+        }
+    };
+    Decrypt(dir / "a.txt.age", dir / "b.txt");
+    EXPECT_EQ(ErrorShown(), Texts::ChangedWhileRead(dir / "a.txt.age"));
+    EXPECT_EQ(window.result, Texts::Error);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "a.txt.age"}));
+}
+
 TEST_F(AgeFile, DeleteSourceWipesOnlyAfterTheAgeFileIsWhole)
 {
     WriteBytes(dir / "a.txt", SampleBytes(Chunk + 9));
@@ -266,10 +305,11 @@ const Hostile HostileFiles[] = {
     {"VersionLineInCrlf", [](std::string f, std::size_t) { return Replace(f, "org/v1\n", "org/v1\r\n"); },
         Texts::AgeHeaderDamaged, false},
     {"NoStanza",
-        [](std::string f, std::size_t) { return Replace(f, StanzaLine(f) + "\n" + f.substr(f.find('\n', f.find('\n') + 1) + 1, 44), ""); },
+        [](std::string f, std::size_t) {
+            return Replace(f, StanzaLine(f) + "\n" + f.substr(f.find('\n', f.find('\n') + 1) + 1, 44), "");
+        },
         Texts::AgeHeaderDamaged, false},
-    {"AnotherRecipientType",
-        [](std::string f, std::size_t) { return Replace(f, "-> scrypt ", "-> X25519 "); },
+    {"AnotherRecipientType", [](std::string f, std::size_t) { return Replace(f, "-> scrypt ", "-> X25519 "); },
         Texts::AgeNotPassphrase, false},
     {"TwoScryptStanzas",
         [](std::string f, std::size_t) {
@@ -279,10 +319,14 @@ const Hostile HostileFiles[] = {
         },
         Texts::AgeNotPassphrase, false},
     {"WorkFactorAboveAgesLimit",
-        [](std::string f, std::size_t) { return Replace(f, StanzaLine(f), StanzaLine(f).substr(0, StanzaLine(f).size() - 2) + "23"); },
+        [](std::string f, std::size_t) {
+            return Replace(f, StanzaLine(f), StanzaLine(f).substr(0, StanzaLine(f).size() - 2) + "23");
+        },
         WorkFactorTooHigh, false},
     {"WorkFactorWithALeadingZero",
-        [](std::string f, std::size_t) { return Replace(f, StanzaLine(f), StanzaLine(f).substr(0, StanzaLine(f).size() - 2) + "010"); },
+        [](std::string f, std::size_t) {
+            return Replace(f, StanzaLine(f), StanzaLine(f).substr(0, StanzaLine(f).size() - 2) + "010");
+        },
         Texts::AgeHeaderDamaged, false},
     {"ExtraArgument", [](std::string f, std::size_t) { return Replace(f, StanzaLine(f), StanzaLine(f) + " x"); },
         Texts::AgeHeaderDamaged, false},
@@ -303,8 +347,8 @@ const Hostile HostileFiles[] = {
             return f.insert(body, std::string(64, 'A') + "A");
         },
         Texts::AgeHeaderDamaged, false},
-    {"MacLineWithATrailingSpace",
-        [](std::string f, std::size_t header) { return f.insert(header - 1, " "); }, Texts::AgeHeaderDamaged, false},
+    {"MacLineWithATrailingSpace", [](std::string f, std::size_t header) { return f.insert(header - 1, " "); },
+        Texts::AgeHeaderDamaged, false},
     {"MacWithBytesBeyondAscii",
         [](std::string f, std::size_t header) {
             // Decoded by libsodium 1.0.18 as if they were base64 letters.
@@ -349,10 +393,10 @@ const Hostile HostileFiles[] = {
     {"LastChunkFlagOnTheFirstChunk",
         [](std::string, std::size_t) { return BuiltWith([](AgeParts& p) { p.flaggedChunk = 0; }); },
         Texts::AgeTrailingData, true},
-    {"LastChunkMissing",
-        [](std::string f, std::size_t) { return f.substr(0, f.size() - (Chunk + 16)); }, Texts::AgeTruncated, true},
-    {"CutInsideAChunk", [](std::string f, std::size_t) { return f.substr(0, f.size() - 1000); },
-        Texts::AgeChunkDamaged, true},
+    {"LastChunkMissing", [](std::string f, std::size_t) { return f.substr(0, f.size() - (Chunk + 16)); },
+        Texts::AgeTruncated, true},
+    {"CutInsideAChunk", [](std::string f, std::size_t) { return f.substr(0, f.size() - 1000); }, Texts::AgeChunkDamaged,
+        true},
     {"BytesAfterTheLastChunk", [](std::string f, std::size_t) { return f + "x"; }, Texts::AgeTrailingData, true},
     {"EmptyLastChunkAfterAFullOne",
         [](std::string, std::size_t) {

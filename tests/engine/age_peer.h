@@ -54,8 +54,7 @@ inline AgeRun RunAge(const std::vector<std::string>& arguments, const std::strin
     }
     close(terminal);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 using Box = FakeMainWindow::Box;
@@ -251,6 +253,42 @@ TEST_F(CodedFile, SourceChangingDuringTheRunIsAnError)
         EXPECT_EQ(window.result, "Ошибка");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
     }
+}
+
+// Another program overwrites a few bytes of the file being read, keeping its
+// size: the output would hold a version that never existed.
+void EditInPlace(const std::string& path)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(10);
+    file.write("edited", 6);
+}
+
+TEST_F(CodedFile, ASourceEditedDuringTheRunLeavesNothingAndIsNotWiped)
+{
+    WriteBytes(dir / "a.txt", SampleBytes(300000));
+    window.deleteSource = window.noDeleteConfirm = true;
+    window.onYield = [&](int n) {
+        if (n == 1)
+            EditInPlace(dir / "a.txt");
+    };
+    Encrypt(dir / "a.txt", dir / "a.coded");
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ChangedWhileRead(dir / "a.txt")}}));
+    EXPECT_EQ(window.result, "Ошибка");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+
+    window = FakeMainWindow();
+    Encrypt(dir / "a.txt", dir / "a.coded");
+    ASSERT_EQ(window.result, "Готово");
+    window = FakeMainWindow();
+    window.onYield = [&](int n) {
+        if (n == 1)
+            EditInPlace(dir / "a.coded");
+    };
+    Decrypt(dir / "a.coded", dir / "b.txt");
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ChangedWhileRead(dir / "a.coded")}}));
+    EXPECT_EQ(window.result, "Ошибка");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
 }
 
 TEST_F(CodedFile, DefaultNameOptionOffersTheCodedName)

@@ -41,7 +41,7 @@ protected:
     const std::string original = SampleBytes(204800);
 };
 
-TEST_F(SourceWipe, ASourceChangedDuringTheRunIsNotWiped)
+TEST_F(SourceWipe, ASourceChangedDuringTheRunIsNeitherEncryptedNorWiped)
 {
     const std::string newVersion = SampleBytes(204800, 5);
     const struct {
@@ -68,13 +68,11 @@ TEST_F(SourceWipe, ASourceChangedDuringTheRunIsNotWiped)
                 c.change(source, newVersion);
         };
         Encrypt(source, container);
-        EXPECT_EQ(window.boxes,
-            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл doc.bin изменился во время шифрования и не удален.\r"
-                                           "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."}}));
-        EXPECT_EQ(window.result, "Готово") << "the container itself is complete";
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ChangedWhileRead(source)}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_FALSE(std::filesystem::exists(container)) << "no container of a version that never was";
         ASSERT_TRUE(std::filesystem::exists(source));
         EXPECT_TRUE(ReadBytes(source).substr(0, 100) == newVersion.substr(0, 100)) << "the new version is kept";
-        EXPECT_TRUE(Decrypted() == original) << "the container holds what was read";
     }
 }
 

@@ -24,7 +24,8 @@ protected:
     static QString StoredAgeType()
     {
         Registry registry;
-        return registry.ReadString(QStringLiteral("Software\\Ulmavex\\Options"), QStringLiteral("agetype")).value_or("");
+        return registry.ReadString(QStringLiteral("Software\\Ulmavex\\Options"), QStringLiteral("agetype"))
+            .value_or("");
     }
 };
 
@@ -40,7 +41,8 @@ TEST_F(AgeWindowTest, TheAgeTypeChosenWritesAgeAndIsOfferedAgainAfterARestart)
     // A new user is offered the legacy container first.
     ASSERT_EQ(files.Runs().size(), 2u);
     EXPECT_EQ(files.Runs()[1].filter, 0);
-    EXPECT_TRUE(files.Runs()[1].fileName.endsWith(QStringLiteral("/отчёт.coded"))) << files.Runs()[1].fileName.toStdString();
+    EXPECT_TRUE(files.Runs()[1].fileName.endsWith(QStringLiteral("/отчёт.coded")))
+        << files.Runs()[1].fileName.toStdString();
     EXPECT_EQ(AgeKindOfPath(dir / "отчёт.txt.age"), AgeKind::Binary);
 
     EXPECT_TRUE(Form1->close());
@@ -56,7 +58,8 @@ TEST_F(AgeWindowTest, TheAgeTypeChosenWritesAgeAndIsOfferedAgainAfterARestart)
     Form1->BitBtn1->click();
     ASSERT_EQ(files.Runs().size(), 4u);
     EXPECT_EQ(files.Runs()[3].filter, TForm1::AgeFilterIndex);
-    EXPECT_TRUE(files.Runs()[3].fileName.endsWith(QStringLiteral("/план.txt.age"))) << files.Runs()[3].fileName.toStdString();
+    EXPECT_TRUE(files.Runs()[3].fileName.endsWith(QStringLiteral("/план.txt.age")))
+        << files.Runs()[3].fileName.toStdString();
     EXPECT_EQ(AgeKindOfPath(dir / "план.txt.age"), AgeKind::Binary);
 }
 

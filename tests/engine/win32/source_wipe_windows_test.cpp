@@ -41,7 +41,7 @@ protected:
     const std::string original = SampleBytes(204800);
 };
 
-TEST_F(WindowsSourceWipe, ASourceChangedDuringTheRunIsNotWiped)
+TEST_F(WindowsSourceWipe, ASourceChangedDuringTheRunIsNeitherEncryptedNorWiped)
 {
     const std::string newVersion = SampleBytes(204800, 5);
     const struct {
@@ -69,12 +69,10 @@ TEST_F(WindowsSourceWipe, ASourceChangedDuringTheRunIsNotWiped)
                 c.change();
         };
         Encrypt(source, container);
-        EXPECT_EQ(window.boxes,
-            (std::vector<Box>{{Box::Error, "Ошибка!\rФайл doc.bin изменился во время шифрования и не удален.\r"
-                                           "Зашифрованный файл сохранен; зашифруйте новую версию еще раз."}}));
-        EXPECT_EQ(window.result, "Готово") << "the container itself is complete";
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ChangedWhileRead(source)}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_FALSE(std::filesystem::exists(PathOf(container))) << "no container of a version that never was";
         EXPECT_TRUE(ReadBytes(c.keptAt) == c.kept) << "kept byte for byte";
-        EXPECT_TRUE(Decrypted() == original) << "the container holds what was read";
         if (std::filesystem::exists(PathOf(dir / "doc.bak"))) {
             EXPECT_TRUE(ReadBytes(dir / "doc.bak") == original) << "the old version is kept too";
         }
