@@ -49,13 +49,24 @@ QByteArray EscapedForUrl(const QByteArray& argument)
 
 FilePath FileOf(const QByteArray& argument)
 {
-    FilePath path(argument);
-    if (argument.toLower().startsWith("file:")) {
-        const QUrl url = QUrl::fromEncoded(EscapedForUrl(argument));
-        if (url.isLocalFile())
-            path = LocalPathOf(url);
-    }
-    return AbsolutePath(path);
+    const FilePath given = AbsolutePath(FilePath(argument));
+    // A file by that very name is that file, however its name begins.
+    const QByteArray lower = argument.toLower();
+    if (NameExists(given) || !lower.startsWith("file:"))
+        return given;
+    // A URL only of a file on this machine: file:///path or
+    // file://localhost/path. Another host, or a relative file: URL, names
+    // nothing here; the name as given does not open, and the batch reports
+    // it so before any password is asked.
+    const bool local = lower.startsWith("file:///");
+    const bool localhost = lower.startsWith("file://localhost/");
+    if (!local && !localhost)
+        return given;
+    QUrl url = QUrl::fromEncoded(EscapedForUrl(argument));
+    url.setHost(QString());
+    if (!url.isValid() || !url.isLocalFile())
+        return given;
+    return AbsolutePath(LocalPathOf(url));
 }
 
 } // namespace

@@ -22,8 +22,10 @@ struct CommandLine {
 // Reads the arguments as the program got them, the program's name first:
 //   ulmavex [-h | --help] [-v | --version] [--] [FILE...]
 // Help wins over the version and over everything else; an unknown option
-// refuses to start. A FILE may also be a file: URL, as file managers pass
-// them; relative names are taken from the current folder. The files keep
+// refuses to start. A FILE that names an existing file is that file; else it
+// may be a URL of a local file, file:///path or file://localhost/path, as
+// file managers pass them (any other file: URL stays the name it is, which
+// names no file); relative names are taken from the current folder. The files keep
 // the bytes they were given in, UTF-8 or not.
 CommandLine ParseCommandLine(const QList<QByteArray>& arguments);
 

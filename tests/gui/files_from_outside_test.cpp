@@ -178,6 +178,11 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
         {{"ulmavex"}, Action::Start, {}},
         {{"ulmavex", "/tmp/a.txt", "b.coded"}, Action::Start, {"/tmp/a.txt", here + "/b.coded"}},
         {{"ulmavex", "file:///tmp/a%20b.txt"}, Action::Start, {"/tmp/a b.txt"}},
+        {{"ulmavex", "FILE://localhost/tmp/a%20b.txt"}, Action::Start, {"/tmp/a b.txt"}},
+        // Another machine's file, or a relative URL: the name as given, which
+        // names no file here and is reported so.
+        {{"ulmavex", "file://host/x"}, Action::Start, {here + "/file://host/x"}},
+        {{"ulmavex", "file:missing-here.txt"}, Action::Start, {here + "/file:missing-here.txt"}},
         {{"ulmavex", "--", "-x.txt", "--help"}, Action::Start, {here + "/-x.txt", here + "/--help"}},
         {{"ulmavex", "--help"}, Action::PrintHelp, {}},
         {{"ulmavex", "a.txt", "-h"}, Action::PrintHelp, {}},
@@ -201,6 +206,21 @@ TEST(CommandLine, ReadsOptionsAndFileNames)
     for (const char* piece : {"ulmavex [параметры] [файл...]", "--help", "--version", ".coded"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(piece))) << piece;
     EXPECT_TRUE(ParseCommandLine({"ulmavex", "--bogus"}).text.contains("--bogus"));
+}
+
+TEST(CommandLine, AFileNamedLikeAUrlIsThatFile)
+{
+    // A folder holding a.txt and a file literally named "file:a.txt": the
+    // argument names the second, never the first (which a wipe of the source
+    // would then destroy).
+    TempDir dir;
+    WriteBytes(dir / "a.txt", "a");
+    WriteBytes(dir / "file:a.txt", "the one named");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path().string())));
+    const CommandLine command = ParseCommandLine({"ulmavex", "file:a.txt"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(command.files, PathsOf({QString::fromStdString(dir / "file:a.txt")}));
 }
 
 TEST_F(FilesFromOutside, FilesNamedOnTheCommandLineOpenOnceTheEventLoopRuns)
