@@ -17,6 +17,7 @@
 #include "message_box.h"
 #include "pictures.h"
 #include "registry.h"
+#include "run_steps.h"
 #include "settings_store.h"
 #include "shared_state.h"
 #include "texts.h"
@@ -107,19 +108,24 @@ QList<FilePath> DraggedFiles(const QMimeData* data)
 // for a file that is missing, unreadable or no regular file (a folder). The
 // run opens the file again anyway and reports what it finds then: this look
 // only names such a file before any password is asked for it.
-std::optional<std::int64_t> ReadableSize(const FilePath& path)
+std::optional<std::int64_t> ReadableSize(const FilePath& path, int* failure = nullptr)
 {
     int error = 0;
     const std::optional<File> file = File::OpenForReading(path.Native(), error);
     const std::optional<FileStatus> status = file ? file->Status() : std::nullopt;
+    if (failure)
+        *failure = error;
     if (!status)
         return std::nullopt;
     return status->size;
 }
 
+// Names the file that did not open, and why where the system says.
 void ReportUnreadable(const FilePath& path)
 {
-    Messages().ShowError(ToWindowText(Texts::CannotOpenForReading(path.Native())));
+    int error = 0;
+    ReadableSize(path, &error);
+    Messages().ShowError(ToWindowText(OpenFailure(path.Native(), error)));
 }
 
 // Asked when the user has turned down a file handed in from outside with

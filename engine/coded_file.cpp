@@ -252,7 +252,7 @@ void ProcessFile(MainWindowOps& window, const std::string& sourcePath)
     auto source = File::OpenForReading(sourcePath, error);
     const auto seen = source ? source->Status() : std::nullopt;
     if (!seen) {
-        window.ShowError(Texts::CannotOpenForReading(sourcePath));
+        window.ShowError(OpenFailure(sourcePath, error));
         return;
     }
     if (DecryptMode) {

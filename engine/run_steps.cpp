@@ -24,6 +24,11 @@ std::string OutputFailure(const std::string& path, int error, std::string (*othe
 
 } // namespace
 
+std::string OpenFailure(const std::string& path, int error)
+{
+    return FailureOf(error) == FileFailure::NameTooLong ? Texts::PathTooLong(path) : Texts::CannotOpenForReading(path);
+}
+
 void Fail(MainWindowOps& window, const std::string& message)
 {
     window.ShowError(message);

@@ -10,6 +10,10 @@ class MainWindowOps;
 // The steps every run that writes a file shares: the legacy container's and
 // the age file's, in both directions.
 
+// The box for a file that did not open for reading, naming the real cause
+// where the error code tells one.
+std::string OpenFailure(const std::string& path, int error);
+
 // Shows the box and writes «Ошибка» on the result line.
 void Fail(MainWindowOps& window, const std::string& message);
 // The box for a destination that could not be written, naming the real cause.

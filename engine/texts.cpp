@@ -72,6 +72,12 @@ std::string CannotOpenForReading(std::string_view path)
         path, " не открывается для чтения.", "Убедитесь, что он существует и не используется другими приложениями.");
 }
 
+std::string PathTooLong(std::string_view path)
+{
+    return FileError(path, " не открывается: путь к нему длиннее, чем позволяет система.",
+        "Переименуйте файл или папки на пути к нему, чтобы путь стал короче.");
+}
+
 std::string CannotOpenForWriting(std::string_view path)
 {
     return FileError(path, " не открывается для записи.",

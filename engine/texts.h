@@ -30,6 +30,9 @@ std::string QueuedFileStatus(std::string_view path, int number, int count, std::
 std::string SkipRemainingFiles(std::string_view path, int remaining);
 
 std::string CannotOpenForReading(std::string_view path);
+// A file that cannot be opened because its path is longer than the system
+// takes (a name beyond 255 bytes, or a whole path beyond its limit).
+std::string PathTooLong(std::string_view path);
 std::string CannotOpenForWriting(std::string_view path);
 std::string CannotWipe(std::string_view path);
 std::string ConfirmWipe(std::string_view path);

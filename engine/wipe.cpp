@@ -83,6 +83,8 @@ void ReportNotOpened(MainWindowOps& window, const std::string& path, int error, 
 {
     if (FailureOf(error) == FileFailure::Link && entry && entry->IsSymbolicLink())
         window.ShowError(Texts::IsSymbolicLink(path));
+    else if (FailureOf(error) == FileFailure::NameTooLong)
+        window.ShowError(Texts::PathTooLong(path));
     else
         window.ShowError(Texts::CannotWipe(path));
 }

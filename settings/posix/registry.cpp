@@ -7,6 +7,9 @@
 #include <QDir>
 
 #include <chrono>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -87,11 +90,39 @@ Registry::Registry(QString filePath) : filePath_(std::move(filePath))
 {
 }
 
+namespace {
+// The user's home folder: HOME when it is an absolute path, else the one the
+// user database gives; nothing when neither is an absolute path (Qt would
+// take the root folder, or a folder relative to wherever the program was
+// started).
+QString HomeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        const QString fromDatabase = QString::fromLocal8Bit(found->pw_dir);
+        if (QDir::isAbsolutePath(fromDatabase))
+            return fromDatabase;
+    }
+    return {};
+}
+} // namespace
+
 QString Registry::DefaultFilePath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
+        const QString home = HomeFolder();
+        // With no home there is nowhere to keep settings: an empty path,
+        // which reads as no settings and writes nothing.
+        if (home.isEmpty())
+            return {};
+        configHome = home + QStringLiteral("/.config");
+    }
     return QDir::cleanPath(configHome + QStringLiteral("/ulmavex/registry.reg"));
 }
 

@@ -280,7 +280,9 @@ TEST_F(FilesFromOutside, UnreadableFilesAreNamedBeforeAnyPasswordIsAsked)
     enum class Way { CommandLine, Drop };
     for (Way way : {Way::CommandLine, Way::Drop}) {
         SCOPED_TRACE(way == Way::CommandLine ? "command line" : "drop");
-        std::vector<std::string> bad = {"missing.txt", "pipe", "dangling"};
+        // A name longer than the system takes is named for what it is.
+        const std::string tooLong = std::string(300, 'n') + ".txt";
+        std::vector<std::string> bad = {"missing.txt", "pipe", "dangling", tooLong};
         // A drop leaves folders out before anything is asked.
         if (way == Way::CommandLine)
             bad.push_back("folder");
@@ -311,8 +313,10 @@ TEST_F(FilesFromOutside, UnreadableFilesAreNamedBeforeAnyPasswordIsAsked)
         ASSERT_TRUE(WaitUntilFilesDone());
 
         std::vector<ShownBox> reported;
-        for (const std::string& name : bad)
-            reported.push_back({BoxKind::Error, Q(Texts::CannotOpenForReading(dir / name))});
+        for (const std::string& name : bad) {
+            reported.push_back({BoxKind::Error,
+                Q(name == tooLong ? Texts::PathTooLong(dir / name) : Texts::CannotOpenForReading(dir / name))});
+        }
         const std::vector<ShownBox> shown(boxes.Shown().begin() + boxesBefore, boxes.Shown().end());
         EXPECT_EQ(shown, reported);
         EXPECT_EQ(asked, (std::vector<QString>{"Form2", "Form2"}));

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +79,25 @@ TEST(RegistryPath, FollowsXdgConfigHomeWithHomeFallback)
         EXPECT_EQ(Registry::DefaultFilePath(), c.expected) << (c.configHome ? c.configHome : "(unset)");
         EXPECT_EQ(Registry().FilePath(), c.expected);
     }
+
+    // A HOME that is not set, or not an absolute path, gives way to the user
+    // database's home folder: never the root folder, never a folder relative
+    // to wherever the program was started.
+    qunsetenv("XDG_CONFIG_HOME");
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QString fromDatabase = QDir::cleanPath(QString::fromLocal8Bit(user->pw_dir) + u"/.config/ulmavex/registry.reg"_s);
+    for (const char* badHome : {"", "relative/home", "."}) {
+        qputenv("HOME", badHome);
+        EXPECT_EQ(Registry::DefaultFilePath(), fromDatabase) << "HOME=\"" << badHome << '"';
+    }
+    qunsetenv("HOME");
+    EXPECT_EQ(Registry::DefaultFilePath(), fromDatabase) << "HOME unset";
+    // Where no home is known at all, the settings are kept nowhere: nothing
+    // is read, and nothing is written anywhere.
+    Registry nowhere{QString()};
+    EXPECT_FALSE(nowhere.OpenOrCreateKey(u"Software"));
+    EXPECT_FALSE(nowhere.KeyExists(u"Software"));
 
     qputenv("HOME", savedHome);
     if (hadConfigHome)
