@@ -19,6 +19,7 @@
 #include "registry.h"
 #include "run_steps.h"
 #include "settings_store.h"
+#include "termination_signals.h"
 #include "shared_state.h"
 #include "texts.h"
 #include "window_frame.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -174,6 +176,7 @@ TForm1::TForm1()
     FormCreate();
     // The window opens with the focus on the first command.
     BitBtn1->setFocus();
+    terminationSignals_ = std::make_unique<TerminationSignals>([this] { EndOnRequest(); });
 }
 
 TForm1::~TForm1() = default;
@@ -409,6 +412,30 @@ void TForm1::AskToStop(bool closing)
     closeAfterRun_ = closing;
 }
 
+void TForm1::EndOnRequest()
+{
+    endRequested_ = true;
+    // The engine ends the run after the block it is on, as on Stop.
+    if (busy_) {
+        stopRequested_ = true;
+        closeAfterRun_ = true;
+    }
+    // A password dialog, a file dialog or a question up is cancelled, as if
+    // the user had pressed «Отменить» or No: nothing is wiped or written on
+    // an answer nobody gave.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
+            QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    }
+    // Outside a run the window closes once the dialogs are gone; a run closes
+    // it when it is over.
+    if (!busy_)
+        QTimer::singleShot(0, this, [this] {
+            if (!busy_)
+                close();
+        });
+}
+
 template <typename Operation>
 void TForm1::RunOperation(Operation operation)
 {
@@ -430,7 +457,7 @@ void TForm1::RunOperation(Operation operation)
 void TForm1::N3Click()
 {
     RunReportingExceptions([this] {
-        if (busy_ || OpeningFiles() || !OpenDialog1.Execute())
+        if (busy_ || OpeningFiles() || endRequested_ || !OpenDialog1.Execute())
             return;
         Form2->exec();
     });
@@ -439,7 +466,7 @@ void TForm1::N3Click()
 void TForm1::N4Click()
 {
     RunReportingExceptions([this] {
-        if (busy_ || OpeningFiles() || !OpenDialog2.Execute())
+        if (busy_ || OpeningFiles() || endRequested_ || !OpenDialog2.Execute())
             return;
         Form3->ForAgeFile(AgeKindOfPath(OpenDialog2.FileName().Native()) != AgeKind::NotAge);
         Form3->exec();
@@ -472,14 +499,15 @@ void TForm1::N8Click()
 
 void TForm1::DeleteFiles()
 {
-    if (busy_ || OpeningFiles() || !OpenDialog3.Execute())
+    if (busy_ || OpeningFiles() || endRequested_ || !OpenDialog3.Execute())
         return;
     const QList<FilePath> files = OpenDialog3.Files();
     RunOperation([&](MainWindowOps& window) {
         bool ask = true;
         for (const FilePath& file : files) {
-            // A stopped wipe stops the whole command.
-            if (stopRequested_)
+            // A stopped wipe stops the whole command, and so does a request
+            // to end the program.
+            if (stopRequested_ || endRequested_)
                 return;
             const std::string path = file.Native();
             if (ask && !CheckBox5->isChecked()) {
@@ -523,7 +551,7 @@ void TForm1::OpenPendingFiles()
     // Each file has its own password dialog and run, in the order handed in.
     QList<FilePath> queue;
     int number = 0; // of the file whose dialogs come next
-    while (!stopRequested_ && !closeAfterRun_) {
+    while (!stopRequested_ && !closeAfterRun_ && !endRequested_) {
         // Files handed in meanwhile join the queue; those that cannot be
         // read are named at once, before any password is asked.
         RunReportingExceptions([this, &queue] {

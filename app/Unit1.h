@@ -15,6 +15,7 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class Form1Operations;
+class TerminationSignals;
 
 // The main window: the progress area, the encryption options, the three
 // command buttons and the menu.
@@ -115,6 +116,10 @@ private:
     // Escape or a request to close the window during a run: asks whether to
     // stop it.
     void AskToStop(bool closing);
+    // The system or the terminal asks the program to end (a signal): a run
+    // stops as on Stop, with no question; every dialog and question up is
+    // cancelled; then the window closes as from «Выход», settings saved.
+    void EndOnRequest();
     // Greys out (or restores) every command the window offers.
     void SetCommandsEnabled(bool enabled);
     // Whether a drop can start anything now.
@@ -127,11 +132,13 @@ private:
     bool OpenFile(const FilePath& path);
 
     std::unique_ptr<Form1Operations> operations_;
+    std::unique_ptr<TerminationSignals> terminationSignals_;
     bool busy_ = false;
     bool stopRequested_ = false;
     bool askingToStop_ = false;
     bool closeAfterRun_ = false;
     bool openingFiles_ = false;
+    bool endRequested_ = false; // EndOnRequest: no more files, no more runs
     QList<FilePath> pendingFiles_;
 };
 

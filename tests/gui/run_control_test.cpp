@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QWindow>
+#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -84,6 +85,43 @@ TEST_F(ProgramTest, CloseAnsweredYesStopsTheRunThenClosesTheWindowSavingTheSetti
     Registry registry;
     EXPECT_EQ(registry.ReadString(u"Software\\Ulmavex\\Options", u"defname"), std::optional<QString>("1"));
     EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNo, StopQuestion}}));
+}
+
+// SIGTERM, SIGHUP or SIGINT: the desktop session or the terminal is ending.
+// A run stops as on Stop, with no question, a question or dialog up is
+// cancelled, and the program closes as from «Выход», settings saved.
+TEST_F(ProgramTest, ASignalToEndStopsTheRunWithoutAQuestionThenClosesSavingTheSettings)
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove(dir / "big.coded");
+        Form1->CheckBox4->setChecked(true);
+        WriteBytes(dir / "big.bin", SampleBytes(BigFileSize));
+        Encrypt(dir / "big.bin", dir / "big.coded", "pw", [signal] { AtFirstYield([signal] { std::raise(signal); }); });
+        EXPECT_EQ(Result(), "Остановлено");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"big.bin"});
+        EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 5000)) << "closed once the run ended";
+        EXPECT_TRUE(boxes.Shown().empty()) << "no stop question";
+        Registry registry;
+        EXPECT_EQ(registry.ReadString(u"Software\\Ulmavex\\Options", u"defname"), std::optional<QString>("1"));
+        DestroyForms();
+        CreateForms();
+        Form1->show();
+    }
+}
+
+TEST_F(ProgramTest, ASignalToEndCancelsThePasswordDialogAndClosesTheWindow)
+{
+    WriteBytes(dir / "a.txt", "text");
+    Form1->CheckBox5->setChecked(true);
+    files.Choose(Q(dir / "a.txt"));
+    WhenModalOpens([](QWidget*) { std::raise(SIGTERM); });
+    Form1->BitBtn1->click();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 5000));
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+    Registry registry;
+    EXPECT_EQ(registry.ReadString(u"Software\\Ulmavex\\Options", u"delask"), std::optional<QString>("1"));
 }
 
 TEST_F(ProgramTest, StoppingAWipeOfSeveralFilesLeavesTheRestAlone)
