@@ -558,10 +558,10 @@ void EncryptToAgeFile(MainWindowOps& window, File& source, const FileStatus& see
         Fail(window, Texts::ReadFailed(sourcePath));
         return;
     }
-    if (!SourceUnchangedSinceStart(window, source, seen, sourcePath) ||
-        !CommitOutput(window, *out, destinationPath, outputSize))
+    if (!SourceUnchangedSinceStart(window, source, seen, sourcePath))
         return;
-    WipeSourceIfAsked(window, sourcePath, source, seen);
+    if (const std::optional<FileIdentity> output = CommitOutput(window, *out, destinationPath, outputSize))
+        WipeSourceIfAsked(window, sourcePath, source, seen, destinationPath, *output);
 }
 
 void DecryptAgeFile(MainWindowOps& window, File& source, const FileStatus& seen, const std::string& sourcePath,

@@ -118,23 +118,24 @@ CopyOutcome CopyPayload(MainWindowOps& window, File& in, AtomicOutputFile& out, 
     return CopyOutcome::Complete;
 }
 
-// Runs the payload and puts the destination in place; true when the whole
-// output is on storage under its name.
-bool FinishOutput(MainWindowOps& window, File& in, const FileStatus& seen, AtomicOutputFile out, unsigned char* buffer,
-    const std::string& sourcePath, const std::string& destinationPath, std::int64_t sourceSize,
+// Runs the payload and puts the destination in place; the output's identity
+// when the whole of it is on storage under its name.
+std::optional<FileIdentity> FinishOutput(MainWindowOps& window, File& in, const FileStatus& seen, AtomicOutputFile out,
+    unsigned char* buffer, const std::string& sourcePath, const std::string& destinationPath, std::int64_t sourceSize,
     std::int64_t payloadSize, std::int64_t outputSize)
 {
     switch (CopyPayload(window, in, out, buffer, sourceSize, payloadSize)) {
-    case CopyOutcome::ReadFailed: Fail(window, Texts::ReadFailed(sourcePath)); return false;
-    case CopyOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return false;
+    case CopyOutcome::ReadFailed: Fail(window, Texts::ReadFailed(sourcePath)); return std::nullopt;
+    case CopyOutcome::WriteFailed: FailWriting(window, destinationPath, out.Error()); return std::nullopt;
     case CopyOutcome::Stopped:
         // The unfinished output goes with `out`; the source is never wiped.
         ReportStopped(window);
-        return false;
+        return std::nullopt;
     case CopyOutcome::Complete: break;
     }
-    return SourceUnchangedSinceStart(window, in, seen, sourcePath) &&
-           CommitOutput(window, out, destinationPath, outputSize);
+    if (!SourceUnchangedSinceStart(window, in, seen, sourcePath))
+        return std::nullopt;
+    return CommitOutput(window, out, destinationPath, outputSize);
 }
 
 void Encrypt(
@@ -170,11 +171,10 @@ void Encrypt(
         FailWriting(window, *destinationPath, out->Error());
         return;
     }
-    if (!FinishOutput(
-            window, source, seen, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size))
-        return;
-
-    WipeSourceIfAsked(window, sourcePath, source, seen);
+    const std::optional<FileIdentity> output = FinishOutput(
+        window, source, seen, std::move(*out), buffer, sourcePath, *destinationPath, size, size, headerSize + size);
+    if (output)
+        WipeSourceIfAsked(window, sourcePath, source, seen, *destinationPath, *output);
 }
 
 void Decrypt(

@@ -22,6 +22,7 @@ enum class FileFailure {
     Denied,        // no permission, read-only, or in use by another program
     InputOutput,   // the device reported an error
     Link,          // a symbolic link (or another reparse point) where none is followed
+    FolderMoved,   // the output's folder is no longer the folder at the chosen path
     Other,
 };
 FileFailure FailureOf(int error);
@@ -178,10 +179,15 @@ public:
 
     // Appends every byte or fails.
     bool WriteAll(const void* data, std::size_t size);
+    // The status of the file being written (before Commit, which closes it).
+    std::optional<FileStatus> Status() const { return file_.Status(); }
     std::int64_t Written() const { return written_; }
     // Reserves room for `size` bytes; false when the disk has too little.
     bool Reserve(std::int64_t size);
-    // Flushes to storage, names the file and flushes the name.
+    // Flushes to storage, names the file and flushes the name. On POSIX the
+    // file is named only while the folder it was made in is still the folder
+    // at the destination's path: moved away (and another put in its place)
+    // it fails with FileFailure::FolderMoved, leaving nothing in either.
     bool Commit();
 
     // The error code of the last failed call.

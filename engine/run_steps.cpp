@@ -16,6 +16,7 @@ std::string OutputFailure(const std::string& path, int error, std::string (*othe
     case FileFailure::NoSpace: return Texts::WriteFailed(path);
     case FileFailure::Denied: return Texts::CannotOpenForWriting(path);
     case FileFailure::InputOutput: return Texts::WriteIoError(path);
+    case FileFailure::FolderMoved: return Texts::FolderMoved(path);
     case FileFailure::Link:
     case FileFailure::Other: break;
     }
@@ -92,26 +93,34 @@ bool SourceUnchangedSinceStart(
     return false;
 }
 
-bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size)
+std::optional<FileIdentity> CommitOutput(
+    MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size)
 {
     if (out.Written() != size) {
         Fail(window, Texts::WriteFailed(path));
-        return false;
+        return std::nullopt;
     }
-    if (!out.Commit()) {
+    const std::optional<FileStatus> written = out.Status();
+    if (!written || !out.Commit()) {
         FailWriting(window, path, out.Error());
-        return false;
+        return std::nullopt;
     }
     window.SetResultLine(std::string(Texts::Done));
     window.SetProgressPosition(0);
-    return true;
+    return written->identity;
 }
 
-void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen)
+void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen,
+    const std::string& destinationPath, const FileIdentity& output)
 {
     if (!window.DeleteSourceChecked())
         return;
     if (!window.NoDeleteConfirmChecked() && !window.AskYesNo(Texts::ConfirmWipe(sourcePath)))
         return;
+    // Looked at after the question, which may have stood a long while.
+    if (IdentityOf(destinationPath) != output) {
+        window.ShowError(Texts::OutputNotAtDestination(destinationPath, sourcePath));
+        return;
+    }
     WipeSource(window, sourcePath, source, seen);
 }

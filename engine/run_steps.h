@@ -49,12 +49,17 @@ bool SourceUnchangedSinceStart(
     MainWindowOps& window, const File& source, const FileStatus& seen, const std::string& sourcePath);
 
 // Checks that exactly `size` bytes were written, then puts the output under
-// its name; «Готово» when it is on storage, else the box.
-bool CommitOutput(MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size);
+// its name; «Готово» when it is on storage, else the box. The output's
+// identity, for the wipe that may follow; nothing when it failed.
+std::optional<FileIdentity> CommitOutput(
+    MainWindowOps& window, AtomicOutputFile& out, const std::string& path, std::int64_t size);
 
 // After an encryption whose output is on storage: the source's wipe, when the
 // window's options ask for it (after the question, unless it is turned off).
 // The source stays open until the wipe is over, so the file that was read
-// cannot be freed and another put in its place unnoticed.
-void WipeSourceIfAsked(
-    MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen);
+// cannot be freed and another put in its place unnoticed. Nor is the source
+// wiped unless `destinationPath` still names the output (`output`): a folder
+// on its path moved or replaced since would leave the user with the source
+// wiped and nothing where the output was to be.
+void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, const File& source, const FileStatus& seen,
+    const std::string& destinationPath, const FileIdentity& output);

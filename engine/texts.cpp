@@ -138,6 +138,19 @@ std::string SourceChanged(std::string_view path)
         "Зашифрованный файл сохранен; зашифруйте новую версию еще раз.");
 }
 
+std::string FolderMoved(std::string_view path)
+{
+    return Join({"Ошибка!\rПапка, в которую сохранялся файл ", ShownName(path),
+        ", перемещена или заменена другой.\rНичего не сохранено; исходный файл не удален."});
+}
+
+std::string OutputNotAtDestination(std::string_view destination, std::string_view source)
+{
+    return Join({"Ошибка!\rФайла ", ShownName(destination),
+        " больше нет там, куда он был сохранен: папку переместили или файл заменили.\rИсходный файл ",
+        ShownName(source), " не удален."});
+}
+
 std::string ChangedWhileRead(std::string_view path)
 {
     return FileError(path, " изменился, пока программа его читала.",

@@ -47,6 +47,10 @@ std::string DamagedContainer(std::string_view path);
 std::string NameTooLong(std::string_view path);
 std::string WriteIoError(std::string_view path);
 std::string AppearedMeanwhile(std::string_view path);
+// The folder of the chosen destination was moved or replaced during the run.
+std::string FolderMoved(std::string_view path);
+// Before the source's wipe, the chosen destination no longer names the output.
+std::string OutputNotAtDestination(std::string_view destination, std::string_view source);
 
 std::string SourceChanged(std::string_view path);
 std::string ChangedWhileRead(std::string_view path);

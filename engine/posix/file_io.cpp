@@ -189,6 +189,7 @@ FileFailure FailureOf(int error)
     case EROFS: return FileFailure::Denied;
     case EIO: return FileFailure::InputOutput;
     case ELOOP: return FileFailure::Link;
+    case ESTALE: return FileFailure::FolderMoved;
     default: return FileFailure::Other;
     }
 }
@@ -431,7 +432,8 @@ std::optional<AtomicOutputFile> AtomicOutputFile::Create(
         return std::nullopt;
     }
     const std::string folder = finalPath.parent_path().string();
-    place.directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    place.folderPath = folder.empty() ? "." : folder;
+    place.directory = ::open(place.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (place.directory < 0) {
         error = errno;
         return std::nullopt;
@@ -605,6 +607,15 @@ bool AtomicOutputFile::Commit()
         return Failed();
     if (!file_.Sync()) {
         error_ = file_.Error();
+        return false;
+    }
+    // A folder moved away during the run would take the output with it, and
+    // a file of the same name in it would be replaced, while nothing came to
+    // the path the user chose.
+    struct stat opened, atPath;
+    if (::fstat(native_.directory, &opened) != 0 || ::stat(native_.folderPath.c_str(), &atPath) != 0 ||
+        opened.st_dev != atPath.st_dev || opened.st_ino != atPath.st_ino) {
+        error_ = ESTALE;
         return false;
     }
     if (native_.temporaryName.empty() && !native_.replacing) {

@@ -13,6 +13,7 @@ struct NativeFile {
 
 struct NativeOutput {
     int directory = -1;        // the destination's folder
+    std::string folderPath;    // the path it was opened by
     std::string name;          // the destination's name in it
     std::string temporaryName; // empty while the file has no name of its own
     bool replacing = false;    // a file stood at the destination when the run began

@@ -1,3 +1,4 @@
+#include "age_file.h"
 #include "coded_file_fixture.h"
 #include "file_size_limit.h"
 #include "shared_state.h"
@@ -40,6 +41,75 @@ TEST_F(CodedFile, ReplacesAnExistingDestinationAndWritesThroughALink)
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.coded"));
     EXPECT_TRUE(ReadBytes(dir / "old.coded") == ExpectedContainer("pass", "a.txt", "new contents"));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "link.coded", "old.coded"}));
+}
+
+// The destination's folder is moved away during the run and a new, empty one
+// made at its name: nothing may land in the moved folder (where it would
+// also replace a file of that name), nothing is claimed saved, and the
+// source is not wiped.
+TEST_F(CodedFile, ADestinationFolderMovedDuringTheRunGetsNothingAndTheSourceStays)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        bool age;
+        bool replacing;
+    } cases[] = {
+        {"container, new name", "a.coded", false, false},
+        {"container, replacing", "a.coded", false, true},
+        {"age file, new name", "a.txt.age", true, false},
+        {"age file, replacing", "a.txt.age", true, true},
+    };
+    // The age runs with a small work factor, a millisecond of scrypt.
+    SetAgeWorkFactorWritten(10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::remove_all(dir / "moved");
+        std::filesystem::create_directory(dir / "out");
+        if (c.replacing)
+            WriteBytes(dir / ("out/" + std::string(c.name)), "the user's older file");
+        WriteBytes(dir / "a.txt", SampleBytes(300000));
+        window = FakeMainWindow();
+        window.deleteSource = window.noDeleteConfirm = true;
+        window.ageType = c.age;
+        window.onYield = [&](int n) {
+            if (n == 1) {
+                std::filesystem::rename(dir / "out", dir / "moved");
+                std::filesystem::create_directory(dir / "out");
+            }
+        };
+        const std::string destination = dir / ("out/" + std::string(c.name));
+        Encrypt(dir / "a.txt", destination);
+        EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::FolderMoved(destination)}}));
+        EXPECT_EQ(window.result, "Ошибка");
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out"));
+        if (c.replacing) {
+            EXPECT_EQ(ReadBytes(dir / ("moved/" + std::string(c.name))), "the user's older file");
+            std::filesystem::remove(dir / ("moved/" + std::string(c.name)));
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "moved"));
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), SampleBytes(300000)) << "the source is not wiped";
+    }
+    SetAgeWorkFactorWritten(WrittenWorkFactor);
+}
+
+TEST_F(CodedFile, NoSourceIsWipedOnceItsContainerIsNoLongerWhereItWasSaved)
+{
+    std::filesystem::create_directory(dir / "out");
+    WriteBytes(dir / "a.txt", "plain");
+    window.deleteSource = true;
+    window.questionAnswers = {true};
+    // While the question stands, the folder is moved and a new one made.
+    window.onQuestion = [&] {
+        std::filesystem::rename(dir / "out", dir / "moved");
+        std::filesystem::create_directory(dir / "out");
+    };
+    Encrypt(dir / "a.txt", dir / "out/a.coded");
+    EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Question, Texts::ConfirmWipe(dir / "a.txt")},
+                                {Box::Error, Texts::OutputNotAtDestination(dir / "out/a.coded", dir / "a.txt")}}));
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
+    EXPECT_TRUE(std::filesystem::exists(dir / "moved/a.coded")) << "the container stays where it was saved";
 }
 
 TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)

@@ -35,6 +35,8 @@ public:
     std::deque<bool> questionAnswers;
     // Runs at every yield, with the number of yields so far (from 1).
     std::function<void(int)> onYield;
+    // Runs while a question is up, before it is answered.
+    std::function<void()> onQuestion;
     // What StopRequested answers; a test sets it from onYield.
     bool stopRequested = false;
 
@@ -111,6 +113,8 @@ public:
     {
         boxes.push_back({Box::Question, text});
         events.push_back("question: " + text);
+        if (onQuestion)
+            onQuestion();
         if (questionAnswers.empty()) {
             ADD_FAILURE() << "a question came with no scripted answer: " << text;
             return false;
