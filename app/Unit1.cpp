@@ -24,6 +24,7 @@
 #include "texts.h"
 #include "window_frame.h"
 #include "wipe.h"
+#include "wipe_reach.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -510,16 +511,22 @@ void TForm1::DeleteFiles()
             if (stopRequested_ || endRequested_)
                 return;
             const std::string path = file.Native();
+            bool told = false;
             if (ask && !CheckBox5->isChecked()) {
                 NormalCursor arrow;
-                switch (Messages().AskYesNoAll(ToWindowText(Texts::ConfirmWipe(path)))) {
+                // The question says so where the file system keeps copies of
+                // the data that overwriting does not reach.
+                const bool copiesKept = ReachOfOverwrite(path) == OverwriteReach::CopiesKept;
+                told = copiesKept;
+                switch (Messages().AskYesNoAll(
+                    ToWindowText(copiesKept ? Texts::ConfirmWipeCopiesKept(path) : Texts::ConfirmWipe(path)))) {
                 case MessageAnswer::Yes: break;
                 case MessageAnswer::YesToAll: ask = false; break;
                 case MessageAnswer::NoToAll: return;
                 default: continue;
                 }
             }
-            WipeFile(window, path);
+            WipeFile(window, path, told);
         }
     });
 }

@@ -137,6 +137,10 @@ public:
     // The error code of the last failed call.
     int Error() const { return error_; }
 
+    // What the system's layer holds, for the looks at the file that only
+    // that system has (wipe_reach.h).
+    const NativeFile& Native() const { return native_; }
+
 private:
     bool Failed();
     NativeFile native_;

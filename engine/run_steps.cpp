@@ -4,6 +4,7 @@
 #include "main_window_ops.h"
 #include "texts.h"
 #include "wipe.h"
+#include "wipe_reach.h"
 
 namespace {
 
@@ -115,12 +116,16 @@ void WipeSourceIfAsked(MainWindowOps& window, const std::string& sourcePath, con
 {
     if (!window.DeleteSourceChecked())
         return;
-    if (!window.NoDeleteConfirmChecked() && !window.AskYesNo(Texts::ConfirmWipe(sourcePath)))
+    // The question says so where the file system keeps copies of the data.
+    const bool copiesKept = ReachOfOverwrite(source) == OverwriteReach::CopiesKept;
+    const bool asked = !window.NoDeleteConfirmChecked();
+    if (asked &&
+        !window.AskYesNo(copiesKept ? Texts::ConfirmWipeCopiesKept(sourcePath) : Texts::ConfirmWipe(sourcePath)))
         return;
     // Looked at after the question, which may have stood a long while.
     if (IdentityOf(destinationPath) != output) {
         window.ShowError(Texts::OutputNotAtDestination(destinationPath, sourcePath));
         return;
     }
-    WipeSource(window, sourcePath, source, seen);
+    WipeSource(window, sourcePath, source, seen, asked && copiesKept);
 }

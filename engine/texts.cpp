@@ -95,6 +95,19 @@ std::string ConfirmWipe(std::string_view path)
     return Join({"Файл ", ShownName(path), " будет безвозвратно удален.\rПродолжать?"});
 }
 
+std::string ConfirmWipeCopiesKept(std::string_view path)
+{
+    return Join({"Файл ", ShownName(path), " будет удален.\r",
+        "Эта файловая система хранит копии данных, до которых перезапись не достает:\r",
+        "содержимое файла может остаться на диске и быть восстановлено.\rПродолжать?"});
+}
+
+std::string WipeLeftCopies(std::string_view path)
+{
+    return Join({"Файл ", ShownName(path), " удален, но перезапись не достала до его данных:\r",
+        "эта файловая система записала ее в другое место,\rи содержимое файла может остаться на диске."});
+}
+
 std::string AmbiguousName(std::string_view path)
 {
     return Join({"Ошибка!\rИмя ", ShownName(path), " неоднозначно: так выглядят имена нескольких файлов в папке.\r",

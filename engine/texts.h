@@ -36,6 +36,11 @@ std::string PathTooLong(std::string_view path);
 std::string CannotOpenForWriting(std::string_view path);
 std::string CannotWipe(std::string_view path);
 std::string ConfirmWipe(std::string_view path);
+// The question before a wipe where the file system keeps copies of the data
+// that the overwrite does not reach, and the box after one found to (the
+// data moved during the first pass) with nobody told before.
+std::string ConfirmWipeCopiesKept(std::string_view path);
+std::string WipeLeftCopies(std::string_view path);
 // `path` is the text a file dialog showed, whose last name several entries of
 // one folder show as (names that are not UTF-8).
 std::string AmbiguousName(std::string_view path);

@@ -6,6 +6,7 @@
 #include "main_window_ops.h"
 #include "shared_state.h"
 #include "texts.h"
+#include "wipe_reach.h"
 
 #include <algorithm>
 #include <memory>
@@ -47,12 +48,23 @@ PassOutcome OverwritePass(MainWindowOps& window, const std::string& path, File& 
     return file.Sync() ? PassOutcome::Done : PassOutcome::Failed;
 }
 
-// The passes and the deletion, through the one open descriptor.
-void Overwrite(MainWindowOps& window, const std::string& path, File file)
+// The passes and the deletion, through the one open descriptor. Whether the
+// overwrite reached the data is looked at before the first pass (the file
+// system, the file's shared blocks) and after it (whether its data moved);
+// where it did not and the user was not told so before, the end says so
+// rather than «Готово».
+void Overwrite(MainWindowOps& window, const std::string& path, File file, bool copiesTold)
 {
+    bool reached = ReachOfOverwrite(file) == OverwriteReach::Reaches;
+    const std::optional<std::vector<DataExtent>> before = DataExtentsOf(file);
     std::unique_ptr<unsigned char[]> pattern(new unsigned char[BlockSize]);
     for (int pass = 0; pass < WipePasses; ++pass) {
-        switch (OverwritePass(window, path, file, pattern.get())) {
+        const PassOutcome outcome = OverwritePass(window, path, file, pattern.get());
+        if (pass == 0 && outcome == PassOutcome::Done && before) {
+            const std::optional<std::vector<DataExtent>> after = DataExtentsOf(file);
+            reached = reached && after && *after == *before;
+        }
+        switch (outcome) {
         case PassOutcome::Done: break;
         case PassOutcome::Failed: window.ShowError(Texts::CannotWipe(path)); return;
         case PassOutcome::Stopped:
@@ -75,6 +87,11 @@ void Overwrite(MainWindowOps& window, const std::string& path, File file)
         return;
     case RemoveOutcome::Failed: window.ShowError(Texts::CannotWipe(path)); return;
     }
+    if (!reached && !copiesTold) {
+        window.ShowError(Texts::WipeLeftCopies(path));
+        window.SetResultLine(std::string(Texts::Error));
+        return;
+    }
     window.SetResultLine(std::string(Texts::Done));
 }
 
@@ -91,7 +108,7 @@ void ReportNotOpened(MainWindowOps& window, const std::string& path, int error, 
 
 } // namespace
 
-void WipeFile(MainWindowOps& window, const std::string& path)
+void WipeFile(MainWindowOps& window, const std::string& path, bool copiesTold)
 {
     ExtendedPrecisionScope precision;
     if (!KeystreamSelfCheck()) {
@@ -114,10 +131,11 @@ void WipeFile(MainWindowOps& window, const std::string& path)
         window.ShowError(Texts::HasOtherNames(path));
         return;
     }
-    Overwrite(window, path, std::move(*file));
+    Overwrite(window, path, std::move(*file), copiesTold);
 }
 
-void WipeSource(MainWindowOps& window, const std::string& path, const File& source, const FileStatus& seen)
+void WipeSource(
+    MainWindowOps& window, const std::string& path, const File& source, const FileStatus& seen, bool copiesTold)
 {
     // Called inside the encryption run, whose precision scope and self-check
     // cover the wipe as well. Every look goes through the folder the run
@@ -147,5 +165,5 @@ void WipeSource(MainWindowOps& window, const std::string& path, const File& sour
         window.ShowError(Texts::SourceChanged(path));
         return;
     }
-    Overwrite(window, path, std::move(*file));
+    Overwrite(window, path, std::move(*file), copiesTold);
 }

@@ -15,11 +15,14 @@ inline constexpr int WipePasses = 5;
 // it still names the file overwritten (File::RemoveName). A symbolic link, a
 // file with other hard links (before or after the passes) and a file that
 // cannot be opened, written, synced or deleted are reported and keep their
-// names.
-void WipeFile(MainWindowOps& window, const std::string& path);
+// names. Where the overwrite does not reach the data (wipe_reach.h) the file
+// is still deleted, and unless `copiesTold` (the question before said so)
+// a box says that its contents may stay on the disk, with «Ошибка».
+void WipeFile(MainWindowOps& window, const std::string& path, bool copiesTold = false);
 
 // The same for the source of an encryption, which the caller still holds
 // open: wiped only if its name, in the folder the run found it in, still
 // names that file, unchanged since `seen`. It runs inside the encryption's
 // ExtendedPrecisionScope, after its check.
-void WipeSource(MainWindowOps& window, const std::string& path, const File& source, const FileStatus& seen);
+void WipeSource(MainWindowOps& window, const std::string& path, const File& source, const FileStatus& seen,
+    bool copiesTold = false);

@@ -19,6 +19,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl file
   xvfb xauth openbox xdotool dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
+  e2fsprogs btrfs-progs xfsprogs
 )
 declare -A stage=(
   [package]="dpkg-dev lintian"

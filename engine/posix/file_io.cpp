@@ -144,6 +144,19 @@ std::string TemporaryName()
     return name;
 }
 
+// A random name of letters and digits as long as `name`: the one a file has
+// when it is removed, so that what the folder may keep of its last entry
+// tells nothing of the name it had, not even how long it was.
+std::string RandomNameLike(const std::string& name)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string other(name.size(), 'a');
+    for (char& c : other)
+        c = Letters[random() % (sizeof Letters - 1)];
+    return other;
+}
+
 bool IsUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
@@ -316,9 +329,13 @@ RemoveOutcome File::RemoveName(int& error)
     if (!entry || !IsStill(*this, *entry))
         return RemoveOutcome::Replaced;
 
+    // A name of the file's own length first; one so short that every such
+    // name is taken gives way to a hidden name of fixed length.
     std::string hidden;
-    for (int attempt = 0; hidden.empty() && attempt < TemporaryNameAttempts; ++attempt) {
-        std::string candidate = TemporaryName();
+    for (int attempt = 0; hidden.empty() && attempt < 2 * TemporaryNameAttempts; ++attempt) {
+        std::string candidate = attempt < TemporaryNameAttempts ? RandomNameLike(native_.name) : TemporaryName();
+        if (candidate == native_.name)
+            continue;
         if (RenameWithoutReplacing(native_.folder, native_.name.c_str(), candidate.c_str()) == 0)
             hidden = std::move(candidate);
         else if (errno == ENOENT)

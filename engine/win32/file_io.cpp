@@ -206,6 +206,19 @@ std::wstring TemporaryName()
     return name;
 }
 
+// A random name of letters and digits as long as `name`: the one a file has
+// when it is removed, so that what the folder's index keeps of it tells
+// nothing of the name it had.
+std::wstring RandomNameLike(const std::wstring& name)
+{
+    static constexpr wchar_t Letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::wstring other(name.size(), L'a');
+    for (wchar_t& c : other)
+        c = Letters[random() % (std::size(Letters) - 1)];
+    return other;
+}
+
 // The path a symbolic link leads to in the end.
 std::optional<std::wstring> FinalPathOf(const std::wstring& path, int& error)
 {
@@ -374,8 +387,31 @@ RemoveOutcome File::RemoveName(int& error)
     if (self->links > 1)
         return RemoveOutcome::OtherNames;
     const HANDLE handle = HandleOf(native_.handle);
+    // First a random name of the name's own length, in the same folder, so
+    // that the folder keeps nothing of the old one; where every such name is
+    // taken (a name of a letter or two), the file goes under its own.
+    const std::wstring original = native_.path;
+    const std::size_t cut = original.find_last_of(L'\\') + 1;
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        const std::wstring candidate = original.substr(0, cut) + RandomNameLike(original.substr(cut));
+        if (candidate == original)
+            continue;
+        if (RenameTo(handle, candidate, false)) {
+            native_.path = candidate;
+            break;
+        }
+        const DWORD cause = ::GetLastError();
+        if (cause != ERROR_ALREADY_EXISTS && cause != ERROR_FILE_EXISTS)
+            break;
+    }
+    // Any way out without deleting gives the file its name back.
+    const auto keepName = [&] {
+        if (native_.path != original && RenameTo(handle, original, false))
+            native_.path = original;
+    };
     if (!MarkForDeletion(handle, true)) {
         error = LastError();
+        keepName();
         return RemoveOutcome::Failed;
     }
     // Marked, the file can get no new name and nobody can open it any more;
@@ -384,6 +420,7 @@ RemoveOutcome File::RemoveName(int& error)
     if (!marked || marked->links > 1) {
         const int cause = LastError();
         MarkForDeletion(handle, false);
+        keepName();
         if (marked)
             return RemoveOutcome::OtherNames;
         error = cause;

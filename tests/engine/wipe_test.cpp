@@ -67,9 +67,12 @@ TEST_F(Wipe, OverwritesFiveTimesEachForcedToDiskThenDeletes)
         EXPECT_TRUE(lastContents == expected) << "last content is the fifth pattern";
 
         // One open; every pass forced to the disk before the next and before
-        // the deletion, which takes the name away to a private one first.
+        // the deletion, which takes the name away to a private one first: a
+        // random one of the name's own length, which tells nothing of it.
         const std::string hidden = HiddenNameIn(calls.log);
-        EXPECT_EQ(hidden.rfind(".ulmavex-", 0), 0u) << hidden;
+        EXPECT_EQ(hidden.size(), std::string("victim.dat").size()) << hidden;
+        EXPECT_NE(hidden, "victim.dat");
+        EXPECT_EQ(hidden.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << hidden;
         std::vector<std::string> syncs(5, "fsync file");
         syncs.insert(syncs.end(), {"rename victim.dat " + hidden, "unlink " + hidden});
         EXPECT_EQ(calls.NamesAndSyncs(), syncs);

@@ -1,10 +1,13 @@
 #include "program_fixture.h"
+
+#include <unistd.h>
 #include "texts.h"
 
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +98,43 @@ TEST_F(ProgramTest, DeleteAsksForEachFileInTurn)
         for (const auto& p : paths)
             std::filesystem::remove(p);
     }
+}
+
+// On a file system that keeps copies overwriting cannot reach (here
+// overlayfs, whose lower layer keeps the original), the question says so
+// before; told, the user gets no box after. Without the question, the end
+// says so.
+TEST_F(ProgramTest, DeleteSaysBeforeWhereTheFileSystemKeepsCopies)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting an overlay needs root";
+    for (const char* folder : {"lower", "upper", "work", "merged"})
+        std::filesystem::create_directory(dir / folder);
+    WriteBytes(dir / "lower/kept.txt", "original");
+    const std::string options = "lowerdir=" + (dir / "lower") + ",upperdir=" + (dir / "upper") + ",workdir=" +
+                                (dir / "work");
+    if (std::system(("mount -t overlay overlay -o " + options + " " + (dir / "merged") + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this kernel does not mount overlayfs here";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { std::system(("umount " + folder).c_str()); }
+    } unmount{dir / "merged"};
+    const std::string path = dir / "merged/kept.txt";
+
+    files.Choose(Q(path));
+    boxes.Answer(MessageAnswer::Yes);
+    Form1->BitBtn3->click();
+    EXPECT_EQ(boxes.Shown(), (std::vector<ShownBox>{{BoxKind::YesNoAll, Q(Texts::ConfirmWipeCopiesKept(path))}}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(Result(), "Готово");
+
+    WriteBytes(path, "again");
+    Form1->CheckBox5->setChecked(true);
+    files.Choose(Q(path));
+    Form1->BitBtn3->click();
+    EXPECT_EQ(boxes.Shown().back(), (ShownBox{BoxKind::Error, Q(Texts::WipeLeftCopies(path))}));
+    EXPECT_EQ(Result(), "Ошибка");
+    EXPECT_EQ(ReadBytes(dir / "lower/kept.txt"), "original") << "what overlayfs keeps, as the question said";
 }
 
 TEST_F(ProgramTest, DeleteGoesOnAfterAFileThatCannotBeWiped)

@@ -55,13 +55,21 @@ TEST_F(WindowsWipe, OverwritesFiveTimesEachFlushedThenDeletesThroughTheHandle)
         EXPECT_TRUE(lastContents == expected) << "last content is the fifth pattern";
 
         // One open; every pass flushed before the next and before the
-        // deletion, which marks the open file: no name is looked up again.
+        // deletion, which renames the open file to a random name of its own
+        // length and marks it: no name is looked up again.
+        std::string renamed;
+        for (const std::string& entry : calls.log) {
+            if (entry.rfind("rename ", 0) == 0)
+                renamed = entry.substr(7);
+        }
+        EXPECT_EQ(renamed.size(), std::string("victim.dat").size()) << renamed;
+        EXPECT_EQ(renamed.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << renamed;
         std::vector<std::string> order = {"open"};
         for (int i = 0; i < 5; ++i)
             order.insert(order.end(), {"write", "flush"});
-        order.push_back("delete");
+        order.insert(order.end(), {"rename " + renamed, "delete"});
         if (size == 0)
-            order = {"open", "flush", "delete"};
+            order = {"open", "flush", "rename " + renamed, "delete"};
         EXPECT_EQ(calls.Collapsed(), order);
         EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "flush"), 5);
         EXPECT_TRUE(dir.Names().empty());
