@@ -4,6 +4,7 @@
 #include "shared_state.h"
 #include "test_files.h"
 #include "texts.h"
+#include "wipe.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -110,6 +111,18 @@ TEST_F(CodedFile, NoSourceIsWipedOnceItsContainerIsNoLongerWhereItWasSaved)
                                 {Box::Error, Texts::OutputNotAtDestination(dir / "out/a.coded", dir / "a.txt")}}));
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "plain");
     EXPECT_TRUE(std::filesystem::exists(dir / "moved/a.coded")) << "the container stays where it was saved";
+}
+
+// ENAMETOOLONG: a name beyond the 255 bytes a Linux file system takes.
+TEST_F(CodedFile, APathLongerThanTheSystemTakesIsNamedSo)
+{
+    const std::string path = dir / (std::string(300, 'n') + ".txt");
+    Encrypt(path, dir / "a.coded");
+    Decrypt(path, dir / "a.txt");
+    WipeFile(window, path);
+    EXPECT_EQ(window.boxes, (std::vector<Box>(3, {Box::Error, Texts::PathTooLong(path)})));
+    EXPECT_TRUE(window.saveRuns.empty());
+    EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)

@@ -7,7 +7,6 @@
 #include "shared_state.h"
 #include "test_files.h"
 #include "texts.h"
-#include "wipe.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -290,17 +289,6 @@ TEST_F(CodedFile, ASourceEditedDuringTheRunLeavesNothingAndIsNotWiped)
     EXPECT_EQ(window.boxes, (std::vector<Box>{{Box::Error, Texts::ChangedWhileRead(dir / "a.coded")}}));
     EXPECT_EQ(window.result, "Ошибка");
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.coded", "a.txt"}));
-}
-
-TEST_F(CodedFile, APathLongerThanTheSystemTakesIsNamedSo)
-{
-    const std::string path = dir / (std::string(300, 'n') + ".txt");
-    Encrypt(path, dir / "a.coded");
-    Decrypt(path, dir / "a.txt");
-    WipeFile(window, path);
-    EXPECT_EQ(window.boxes, (std::vector<Box>(3, {Box::Error, Texts::PathTooLong(path)})));
-    EXPECT_TRUE(window.saveRuns.empty());
-    EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST_F(CodedFile, DefaultNameOptionOffersTheCodedName)

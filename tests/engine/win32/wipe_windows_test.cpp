@@ -34,7 +34,15 @@ TEST_F(WindowsWipe, OverwritesFiveTimesEachFlushedThenDeletesThroughTheHandle)
         WriteBytes(path, SampleBytes(static_cast<std::size_t>(size)));
         RecordingCalls calls;
         std::string lastContents;
-        calls.beforeDelete = [&] { lastContents = ReadShared(path); };
+        // Read under the name it has by then: the random one it was renamed to.
+        calls.beforeDelete = [&] {
+            std::string name = "victim.dat";
+            for (const std::string& entry : calls.log) {
+                if (entry.rfind("rename ", 0) == 0)
+                    name = entry.substr(7);
+            }
+            lastContents = ReadShared(dir / name);
+        };
         FoldPassword("any");
         const double start = KeyState;
 
@@ -95,7 +103,17 @@ TEST_F(WindowsWipe, AFileThatGainsAnotherNameDuringTheWipeIsOverwrittenAndKept)
 {
     const std::string path = dir / "f.bin";
     const std::string second = dir / "second-name";
-    auto link = [&] { EXPECT_TRUE(::CreateHardLinkW(Wide(second).c_str(), Wide(path).c_str(), nullptr)); };
+    // Under the name the file has at that moment: just before the mark it is
+    // the random one the removal gave it.
+    RecordingCalls* recording = nullptr;
+    auto link = [&] {
+        std::string name = "f.bin";
+        for (const std::string& entry : recording->log) {
+            if (entry.rfind("rename ", 0) == 0)
+                name = entry.substr(7);
+        }
+        EXPECT_TRUE(::CreateHardLinkW(Wide(second).c_str(), Wide(dir / name).c_str(), nullptr));
+    };
     const struct {
         const char* name;
         int atYield;     // 0: not during the passes
@@ -109,6 +127,7 @@ TEST_F(WindowsWipe, AFileThatGainsAnotherNameDuringTheWipeIsOverwrittenAndKept)
         window = FakeMainWindow();
         WriteBytes(path, SampleBytes(204800));
         RecordingCalls calls;
+        recording = &calls;
         window.onYield = [&](int n) {
             if (n == c.atYield)
                 link();
