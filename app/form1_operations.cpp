@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QTextDocument>
 #include <algorithm>
-#include <limits>
 
 QString ToWindowText(const std::string& text)
 {
@@ -88,15 +87,21 @@ void Form1Operations::SetProgressPosition(std::int64_t position)
 
 void Form1Operations::ShowProgress()
 {
-    // Scaled into the bar's int range; a maximum of 0 shows an empty bar
-    // rather than Qt's busy indicator.
-    constexpr std::int64_t Largest = std::numeric_limits<int>::max();
-    const std::int64_t shownMaximum = std::clamp<std::int64_t>(maximum_, 1, Largest);
+    // The bar shows the count as a share: with more than a hundred blocks,
+    // in whole percent, so that it repaints, and tells a screen reader of a
+    // new value, at most once per visible step rather than for every block
+    // (a long run would otherwise flood the reader until it dropped the
+    // result). A maximum of 0 shows an empty bar rather than Qt's busy
+    // indicator.
+    constexpr std::int64_t Steps = 100;
+    const std::int64_t shownMaximum = std::clamp<std::int64_t>(maximum_, 1, Steps);
     const std::int64_t shownPosition =
-        maximum_ <= Largest ? position_
-                            : static_cast<std::int64_t>(static_cast<double>(position_) / maximum_ * Largest);
-    form_.ProgressBar1->setRange(0, static_cast<int>(shownMaximum));
-    form_.ProgressBar1->setValue(static_cast<int>(shownPosition));
+        maximum_ <= Steps ? position_ : static_cast<std::int64_t>(static_cast<double>(position_) / maximum_ * Steps);
+    QProgressBar& bar = *form_.ProgressBar1;
+    if (bar.maximum() != shownMaximum || bar.minimum() != 0)
+        bar.setRange(0, static_cast<int>(shownMaximum));
+    if (bar.value() != shownPosition)
+        bar.setValue(static_cast<int>(shownPosition));
 }
 
 void Form1Operations::RepaintNow()

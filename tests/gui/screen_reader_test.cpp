@@ -233,6 +233,25 @@ TEST(AnnouncingStatusLine, AnnouncesEachNewTextOnceAndNoEmptyOne)
     EXPECT_EQ(Interface(noticeObject)->text(QAccessible::Name), "");
 }
 
+// A long run tells a screen reader of the bar's value at most once per
+// visible percent, so that the reader keeps up and still speaks the result.
+TEST_F(ScreenReaderTest, ALongRunSendsFewValueChangesAndTheResultStillComes)
+{
+    // 600 blocks: one value event each would be six times the bound.
+    WriteBytes(dir / "big.bin", SampleBytes(600 * 102400));
+    events->Clear();
+    Encrypt(dir / "big.bin", dir / "big.coded", "pw");
+    ASSERT_EQ(Result(), "Готово");
+    int valueChanges = 0;
+    for (const auto& event : events->All())
+        valueChanges += event.object == Form1->ProgressBar1 && event.type == QAccessible::ValueChanged;
+    EXPECT_GT(valueChanges, 10) << "the bar still moves";
+    EXPECT_LE(valueChanges, 200);
+    QAccessibleInterface* notice = NotificationIn(Form1->Label2);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(events->Contains(QAccessible::ObjectShow, notice->object(), "Готово"));
+}
+
 TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
 {
     const struct {
