@@ -144,8 +144,14 @@ std::unique_ptr<QAccessibleEvent> MaskedTextChange(QAccessibleEvent* event)
     return masked;
 }
 
+// The innermost QuietPasswordBox alive, or null.
+const QuietPasswordBox* quietest = nullptr;
+bool IsQuiet(const QObject* object);
+
 void MaskPasswordText(QAccessibleEvent* event)
 {
+    if (IsQuiet(event->object()))
+        return;
     if (const std::unique_ptr<QAccessibleEvent> masked = MaskedTextChange(event))
         PassOn(masked.get());
     else
@@ -161,6 +167,27 @@ void MaskPasswordEvents()
 }
 
 } // namespace
+
+namespace {
+bool IsQuiet(const QObject* object)
+{
+    for (const QuietPasswordBox* quiet = quietest; quiet; quiet = quiet->Outer()) {
+        if (object && object == quiet->Edit())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QuietPasswordBox::QuietPasswordBox(const PasswordEdit& edit) : edit_(&edit), outer_(quietest)
+{
+    quietest = this;
+}
+
+QuietPasswordBox::~QuietPasswordBox()
+{
+    quietest = outer_;
+}
 
 void ExposeAsPasswordBox(PasswordEdit& edit)
 {

@@ -16,3 +16,23 @@ class PasswordEdit;
 // installed before it, or over Qt's delivery to the platform when there is
 // none).
 void ExposeAsPasswordBox(PasswordEdit& edit);
+
+// For its lifetime, no accessibility event about `edit` reaches a screen
+// reader: for the program's own edits of the box that nobody typed, such as
+// overwriting its buffers when the dialog opens and closes, which would
+// otherwise be read out as characters arriving and leaving.
+class QuietPasswordBox {
+public:
+    explicit QuietPasswordBox(const PasswordEdit& edit);
+    ~QuietPasswordBox();
+    QuietPasswordBox(const QuietPasswordBox&) = delete;
+    QuietPasswordBox& operator=(const QuietPasswordBox&) = delete;
+
+    const PasswordEdit* Edit() const { return edit_; }
+    // The one made before this one and still alive, or null.
+    const QuietPasswordBox* Outer() const { return outer_; }
+
+private:
+    const PasswordEdit* edit_;
+    const QuietPasswordBox* outer_;
+};

@@ -124,6 +124,9 @@ void PasswordEdit::CopyPasswordTo(std::string& bytes) const
 
 void PasswordEdit::Forget()
 {
+    // Overwriting the buffers is no typing: a screen reader hears nothing of
+    // it.
+    const QuietPasswordBox quiet(*this);
     // text() and displayText() share the buffers the edit box keeps: the text
     // itself and the text laid out on the screen, which Qt may keep as a copy
     // of its own while the characters are shown. Zeroing them through these

@@ -333,6 +333,31 @@ TEST_F(ScreenReaderTest, NothingTypedIntoAPasswordFieldIsSentInTheClear)
     }
 }
 
+// The dialog overwrites the boxes' buffers when it opens and closes: nobody
+// typed that, and a screen reader hears nothing of it (it used to hear 256
+// stars arrive and leave, as if the box were full).
+TEST_F(ScreenReaderTest, ClearingThePasswordBoxesIsNotHeardAsTyping)
+{
+    for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        events->Clear();
+        dialog->show();
+        Type(dialog->MaskEdit1, QStringLiteral("abc"));
+        dialog->hide();
+        dialog->show();
+        dialog->hide();
+        int inserted = 0;
+        for (const auto& event : events->All()) {
+            if (!IsTextChange(event.type) || !qobject_cast<PasswordEdit*>(event.object))
+                continue;
+            EXPECT_LE(event.text.size(), 1) << "type " << event.type << ": " << event.text.size() << " characters";
+            EXPECT_LE(event.removed.size(), 1) << "type " << event.type << ": " << event.removed.size() << " removed";
+            inserted += event.type == QAccessible::TextInserted ? 1 : 0;
+        }
+        EXPECT_EQ(inserted, 3) << "the three keys typed, and nothing else";
+    }
+}
+
 TEST_F(ScreenReaderTest, PasswordDialogsOpenWithTheFocusInTheFirstField)
 {
     for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
