@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "accessible_widgets.h"
 #include "password_edit.h"
 
 #include <QCheckBox>
@@ -15,9 +14,10 @@ TForm2::TForm2(QWidget* mainWindow)
     setObjectName("Form2");
     MaskEdit2 = new PasswordEdit(this);
     MaskEdit2->setObjectName("MaskEdit2");
-    // No text on screen names the second box; the prompt covers both.
+    // No text on screen names the second box. It has a name of its own and
+    // no label: screen readers say a field's labels before its name, and the
+    // prompt, which labels the first box, would make both sound alike.
     MaskEdit2->setAccessibleName(QStringLiteral("Пароль ещё раз"));
-    SetLabelledBy(*MaskEdit2, *Label1);
     // Screen readers list a window's controls in the order of its children:
     // the second box goes right after the first, where it is on screen.
     MaskEdit2->stackUnder(Button1);

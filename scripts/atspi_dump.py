@@ -15,8 +15,9 @@ window, the help box, both password dialogs and an error box, checking:
   the name «Готово» as the run ends, and never with an empty name;
 - message boxes are alerts with their text as description and the default
   button focused; the help text is a text a reader moves through by line;
-- the password fields are password texts named by the prompt (and
-  «Пароль ещё раз»), labelled by the prompt, in the order they are on
+- the password fields are password texts named by the prompt (the first
+  one, labelled by it too) and «Пароль ещё раз» (the second, with no label,
+  so that it does not sound like the first), in the order they are on
   screen, and no typed character is sent in the clear in any event.
 
 Usage: atspi_dump.py PROGRAM. Prints the dump and the failed checks; exits 1
@@ -284,8 +285,9 @@ def encryption_checks(binary, config, work):
     fields = [node for node in children(dialog) if node.get_role() == Atspi.Role.PASSWORD_TEXT]
     check([field.get_name() for field in fields] == ["Введите пароль дважды, чтобы избежать ошибок:", "Пароль ещё раз"],
           "password fields named by the prompt and «Пароль ещё раз»")
-    check(all(labelled_by(field) == ["Введите пароль дважды, чтобы избежать ошибок:"] for field in fields),
-          "both password fields labelled by the prompt")
+    check(len(fields) == 2 and labelled_by(fields[0]) == ["Введите пароль дважды, чтобы избежать ошибок:"]
+          and not labelled_by(fields[1]),
+          "the first password field labelled by the prompt, the second by its own name alone")
     order = [node.get_role() for node in children(dialog)]
     check(order[:4] == [Atspi.Role.LABEL, Atspi.Role.PASSWORD_TEXT, Atspi.Role.PASSWORD_TEXT, Atspi.Role.PUSH_BUTTON],
           "children in the order they are on screen: prompt, both fields, then the buttons")

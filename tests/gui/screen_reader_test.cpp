@@ -254,14 +254,18 @@ TEST_F(ScreenReaderTest, ALongRunSendsFewValueChangesAndTheResultStillComes)
 
 TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
 {
+    // The second box of Form2 is labelled by nothing but its own name: a
+    // reader that says a field's labels before its name would otherwise say
+    // the same prompt for both boxes.
     const struct {
         PasswordDialog* dialog;
         PasswordEdit* edit;
         QString name;
+        bool labelledByPrompt;
     } fields[] = {
-        {Form2, Form2->MaskEdit1, "Введите пароль дважды, чтобы избежать ошибок:"},
-        {Form2, Form2->MaskEdit2, "Пароль ещё раз"},
-        {Form3, Form3->MaskEdit1, "Введите пароль:"},
+        {Form2, Form2->MaskEdit1, "Введите пароль дважды, чтобы избежать ошибок:", true},
+        {Form2, Form2->MaskEdit2, "Пароль ещё раз", false},
+        {Form3, Form3->MaskEdit1, "Введите пароль:", true},
     };
     for (const auto& field : fields) {
         SCOPED_TRACE(field.name.toStdString());
@@ -270,7 +274,8 @@ TEST_F(ScreenReaderTest, PasswordFieldsAreNamedAndLabelledInTheOrderOnScreen)
         EXPECT_TRUE(edit->state().passwordEdit);
         EXPECT_TRUE(edit->state().editable);
         EXPECT_EQ(edit->text(QAccessible::Name), field.name);
-        EXPECT_EQ(LabelsOf(field.edit), std::vector<QObject*>{field.dialog->Label1});
+        EXPECT_EQ(LabelsOf(field.edit),
+            field.labelledByPrompt ? std::vector<QObject*>{field.dialog->Label1} : std::vector<QObject*>{});
         EXPECT_LT(IndexInParent(field.dialog->Label1), IndexInParent(field.edit));
         EXPECT_LT(IndexInParent(field.edit), IndexInParent(field.dialog->Button1));
     }
