@@ -1,10 +1,12 @@
 #include "password_edit.h"
 
 #include "accessible_password.h"
+#include "accessible_widgets.h"
 #include "cp1251.h"
 #include "keystream.h"
 #include "secure_zero.h"
 
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -166,8 +168,25 @@ QString PasswordEdit::TooLongHint()
     return QStringLiteral("Пароль не может быть длиннее %1 символов.").arg(MaxPasswordLength);
 }
 
+void PasswordEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!AcceptsAnyCharacter() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const QString typed = event->text();
+        for (QChar c : typed) {
+            if (!IsCp1251Character(c.unicode())) {
+                event->accept();
+                ExplainRefusal();
+                return;
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void PasswordEdit::ExplainRefusal()
 {
     const QString hint = text().size() >= maxLength() ? TooLongHint() : RefusedCharacterHint();
     QToolTip::showText(mapToGlobal(QPoint(0, height())), hint, this, rect(), 3000);
+    // The tooltip is not read out: the hint is announced as well.
+    Announce(*this, hint);
 }

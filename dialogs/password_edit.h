@@ -31,6 +31,11 @@ public:
     static QString RefusedCharacterHint();
     static QString TooLongHint();
 
+protected:
+    // A key whose character the box does not take is refused here, before
+    // the line edit tries it: a screen reader would hear it inserted.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ExplainRefusal();
 };

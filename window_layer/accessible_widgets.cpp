@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 namespace {
@@ -148,6 +149,24 @@ void SetAnnouncedText(QLabel& label, const QString& text)
     notice->hide();
     notice->setAccessibleName(text);
     notice->setVisible(!text.isEmpty());
+}
+
+void Announce(QWidget& widget, const QString& text)
+{
+    auto* notice = widget.findChild<QWidget*>(NoticeName, Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        notice = new QWidget(&widget);
+        notice->setObjectName(NoticeName);
+        notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        notice->setFocusPolicy(Qt::NoFocus);
+        notice->resize(0, 0);
+        notice->hide();
+        Expose(*notice, QAccessible::Notification);
+    }
+    notice->hide();
+    notice->setAccessibleName(text);
+    notice->show();
+    QTimer::singleShot(3000, notice, [notice] { notice->hide(); });
 }
 
 void ExposeAsAlert(QDialog& box, const QString& text)

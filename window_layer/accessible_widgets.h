@@ -33,6 +33,11 @@ void ExposeAsAnnouncingStatusLine(QLabel& label);
 // it when it is new and not empty.
 void SetAnnouncedText(QLabel& label, const QString& text);
 
+// Announces `text` at once, wherever the focus is, each time it is called:
+// by a notification inside `widget`, shown named by the text (a new one is
+// hidden first, so that the same text comes again) and hidden after a while.
+void Announce(QWidget& widget, const QString& text);
+
 // A message box: an alert whose description is its text, so that a screen
 // reader reads the text when the box opens.
 void ExposeAsAlert(QDialog& box, const QString& text);

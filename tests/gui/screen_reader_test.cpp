@@ -363,6 +363,33 @@ TEST_F(ScreenReaderTest, ClearingThePasswordBoxesIsNotHeardAsTyping)
     }
 }
 
+// A key the box refuses (a character windows-1251 cannot hold) sends no
+// text event, which a reader would speak as a character typed; the refusal
+// is announced instead, once for each key.
+TEST_F(ScreenReaderTest, ARefusedCharacterIsAnnouncedNotEchoed)
+{
+    Form2->show();
+    events->Clear();
+    Type(Form2->MaskEdit1, QStringLiteral("ł"));
+    QAccessibleInterface* notice = NotificationIn(Form2->MaskEdit1);
+    ASSERT_NE(notice, nullptr);
+    QObject* const noticeObject = notice->object();
+    Type(Form2->MaskEdit1, QStringLiteral("łb"));
+    EXPECT_EQ(Form2->MaskEdit1->text(), "b");
+    int inserted = 0, announced = 0;
+    for (const auto& event : events->All()) {
+        if (event.object == Form2->MaskEdit1 && event.type == QAccessible::TextInserted)
+            ++inserted;
+        if (event.object == noticeObject && event.type == QAccessible::ObjectShow) {
+            ++announced;
+            EXPECT_EQ(event.text, PasswordEdit::RefusedCharacterHint());
+        }
+    }
+    EXPECT_EQ(inserted, 1) << "only the character that went in";
+    EXPECT_EQ(announced, 2) << "once for each refused key";
+    Form2->hide();
+}
+
 TEST_F(ScreenReaderTest, PasswordDialogsOpenWithTheFocusInTheFirstField)
 {
     for (PasswordDialog* dialog : {static_cast<PasswordDialog*>(Form2), static_cast<PasswordDialog*>(Form3)}) {
