@@ -12,7 +12,9 @@ window, the help box, both password dialogs and an error box, checking:
   on «Зашифровать», and the result line's name change «Готово» is sent;
 - the result line holds a notification, not showing while the line is empty,
   whose showing (the event Orca speaks wherever the focus is) is sent with
-  the name «Готово» as the run ends, and never with an empty name;
+  the name «Готово» as the run ends, and never with an empty name; after a
+  run of 60 MB too, with no more than 200 value events of the progress bar
+  on the way;
 - message boxes are alerts with their text as description and the default
   button focused; the help text is a text a reader moves through by line;
 - the password fields are password texts named by the prompt (the first
@@ -327,6 +329,36 @@ def encryption_checks(binary, config, work):
     del save
 
 
+def long_run_checks(binary, config, work):
+    print("\n== a long run (60 MB) ==")
+    source = os.path.join(work, "big.bin")
+    with open(source, "wb") as big:
+        big.truncate(60 << 20)
+    program = Program(binary, config, source)
+    program.window(Atspi.Role.DIALOG, "Введите пароль")
+    pump(1.0)
+    type_text(PASSWORD)
+    key("Tab")
+    type_text(PASSWORD)
+    key("Tab", "Return")
+    program.window(Atspi.Role.DIALOG)
+    pump(1.0)
+    start = len(events)
+    type_text(os.path.join(work, "big.coded"))
+    key("Return")
+    def done():
+        return [e for e in events[start:] if e[0] == "object:state-changed:showing" and e[4] == 1
+                and e[1] == Atspi.Role.NOTIFICATION and e[2] == "Готово"]
+    wait_for(done, "the notification «Готово» after the long run", timeout=120.0)
+    pump(0.5)
+    values = [e for e in events[start:] if e[0].startswith("object:property-change:accessible-value")
+              and e[1] == Atspi.Role.PROGRESS_BAR]
+    print("progress value events: %d" % len(values))
+    check(0 < len(values) <= 200, "the progress bar sends at most 200 value events in a 600-block run")
+    check(len(done()) == 1, "the result is announced after the long run")
+    program.stop()
+
+
 def decryption_checks(binary, config, work):
     print("\n== decryption password dialog and an error box ==")
     program = Program(binary, config, os.path.join(work, "Отчёт.coded"))
@@ -372,10 +404,12 @@ def main():
     listener.register("object:text-changed")
     listener.register("object:property-change:accessible-name")
     listener.register("object:state-changed:showing")
+    listener.register("object:property-change:accessible-value")
     try:
         time.sleep(1)
         main_window_checks(binary, config)
         encryption_checks(binary, config, work)
+        long_run_checks(binary, config, work)
         decryption_checks(binary, config, work)
         leak_checks()
     except RuntimeError as error:  # GLib.Error is one too
