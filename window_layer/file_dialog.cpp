@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 
@@ -93,6 +94,28 @@ void PreFill(QFileDialog& qtDialog, const FileDialog& dialog)
     const QString folder = ExistingFolder(info.absolutePath());
     qtDialog.setDirectory(folder);
     qtDialog.selectFile(QDir(folder).relativeFilePath(info.absoluteFilePath()));
+}
+
+// Qt's dialog links its two combo boxes to no label, so a screen reader reads
+// a path or a filter where the user needs «Перейти к» and «Типы файлов»:
+// each gets its label as buddy, which gives the labelled-by relation, and
+// the label's words as its name (which Qt reports on Windows; on Linux it
+// names a combo box by its text and leaves the rest to the relation).
+void NameTheComboBoxes(QFileDialog& qtDialog)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"lookInLabel", "lookInCombo"}, {"fileTypeLabel", "fileTypeCombo"}};
+    for (const auto& [labelName, comboName] : pairs) {
+        auto* label = qtDialog.findChild<QLabel*>(QLatin1String(labelName));
+        auto* combo = qtDialog.findChild<QComboBox*>(QLatin1String(comboName));
+        if (!label || !combo)
+            continue;
+        label->setBuddy(combo);
+        QString words = label->text().remove(QLatin1Char('&')).trimmed();
+        if (words.endsWith(QLatin1Char(':')))
+            words.chop(1);
+        combo->setAccessibleName(words);
+    }
 }
 
 } // namespace
@@ -224,6 +247,7 @@ void ConfigureFileDialog(QFileDialog& qtDialog, const FileDialog& dialog)
     }
     qtDialog.setDefaultSuffix(dialog.SuffixFor(dialog.SelectedFilter()));
     qtDialog.setSizeGripEnabled(true);
+    NameTheComboBoxes(qtDialog);
 
     PreFill(qtDialog, dialog);
 }

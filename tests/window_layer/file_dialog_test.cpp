@@ -5,6 +5,7 @@
 #include "scripted_dialogs.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardPaths>
@@ -295,6 +297,35 @@ TEST_F(FileDialogTest, AnotherTypeBringsItsOwnOfferedNameAndSuffixAndIsKept)
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(dialog.FileName(), FilePath::FromText(Path("mine.age")));
+}
+
+// A screen reader reads the two combo boxes by their labels (the labelled-by
+// relation; on Windows their names too), not as a path and a filter.
+TEST_F(FileDialogTest, TheComboBoxesAreNamedAndLabelledByTheirLabels)
+{
+    FileDialog dialog(FileDialogKind::Save, "SaveDialog1", "", {CodedFiles, AllFiles}, "coded");
+    FileDialogWidget qtDialog(dialog);
+    for (const auto& [labelName, comboName] :
+        {std::pair{"lookInLabel", "lookInCombo"}, std::pair{"fileTypeLabel", "fileTypeCombo"}}) {
+        SCOPED_TRACE(comboName);
+        auto* label = qtDialog.findChild<QLabel*>(labelName);
+        auto* combo = qtDialog.findChild<QComboBox*>(comboName);
+        ASSERT_TRUE(label && combo);
+        EXPECT_EQ(label->buddy(), combo);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(combo);
+        ASSERT_NE(box, nullptr);
+#ifdef _WIN32
+        // Elsewhere Qt names a combo box by its text by design, and a screen
+        // reader takes the label from the relation.
+        QString words = label->text().remove(u'&');
+        words.chop(1);
+        EXPECT_EQ(box->text(QAccessible::Name), words);
+#endif
+        bool labelled = false;
+        for (const auto& [other, relation] : box->relations(QAccessible::Label))
+            labelled = labelled || other->object() == label;
+        EXPECT_TRUE(labelled) << "labelled by its label";
+    }
 }
 
 TEST_F(FileDialogTest, ExistingFileIsReplacedOnlyAfterYes)
