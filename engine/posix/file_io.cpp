@@ -20,8 +20,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/magic.h>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -524,6 +527,24 @@ bool AtomicOutputFile::Reserve(std::int64_t size)
 {
     if (size <= 0)
         return true;
+    // On tmpfs a reservation only costs: it zeroes the memory the writes will
+    // fill anyway (most of a second for a gibibyte) before the first byte.
+    // The early report of a full disk comes from its free space and the
+    // file size limit instead.
+    struct statfs system {};
+    if (::fstatfs(file_.native_.fd, &system) == 0 && system.f_type == TMPFS_MAGIC) {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            static_cast<std::uint64_t>(size) > limit.rlim_cur) {
+            error_ = EFBIG;
+            return false;
+        }
+        if (static_cast<std::uint64_t>(size) > static_cast<std::uint64_t>(system.f_bavail) * system.f_bsize) {
+            error_ = ENOSPC;
+            return false;
+        }
+        return true;
+    }
     // FALLOC_FL_KEEP_SIZE leaves the file's length to the writes, so a run
     // that stops early leaves no tail of zeros behind. A file system that
     // cannot reserve space is not an error.

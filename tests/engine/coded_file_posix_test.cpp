@@ -1,5 +1,6 @@
 #include "age_file.h"
 #include "coded_file_fixture.h"
+#include "file_io.h"
 #include "file_size_limit.h"
 #include "shared_state.h"
 #include "test_files.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +125,36 @@ TEST_F(CodedFile, APathLongerThanTheSystemTakesIsNamedSo)
     EXPECT_EQ(window.boxes, (std::vector<Box>(3, {Box::Error, Texts::PathTooLong(path)})));
     EXPECT_TRUE(window.saveRuns.empty());
     EXPECT_TRUE(dir.Names().empty());
+}
+
+// On tmpfs the output's room is not reserved ahead (that only zeroes memory
+// before the first byte), yet a run too large for it still fails before
+// writing anything.
+TEST_F(CodedFile, OnTmpfsNothingIsReservedAheadButAFullDiskIsStillSeenFirst)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs of a known size needs root";
+    const std::string mount = dir / "small";
+    std::filesystem::create_directory(mount);
+    if (std::system(("mount -t tmpfs -o size=32m tmpfs " + mount + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs mount here";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { std::system(("umount " + folder).c_str()); }
+    } unmount{mount};
+    const auto freeBytes = [&] {
+        struct statfs system {};
+        ::statfs(mount.c_str(), &system);
+        return static_cast<std::uint64_t>(system.f_bfree) * system.f_bsize;
+    };
+    int error = 0;
+    std::optional<AtomicOutputFile> out = AtomicOutputFile::Create(mount + "/out", 0600, error);
+    ASSERT_TRUE(out);
+    const std::uint64_t before = freeBytes();
+    EXPECT_TRUE(out->Reserve(16 << 20));
+    EXPECT_EQ(freeBytes(), before) << "no memory taken ahead";
+    EXPECT_FALSE(out->Reserve(64 << 20)) << "more than the tmpfs holds";
+    EXPECT_EQ(FailureOf(out->Error()), FileFailure::NoSpace);
 }
 
 TEST_F(CodedFile, FullDiskLeavesNoOutputAndKeepsTheSource)
