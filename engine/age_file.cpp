@@ -75,7 +75,7 @@ class AgeInput {
 public:
     enum class Fault { None, Read, Armor };
 
-    virtual ~AgeInput() { SecureClear(pending_); }
+    virtual ~AgeInput() = default;
 
     // Up to `size` bytes, fewer only at the end; -1 on a fault.
     std::int64_t Read(unsigned char* buffer, std::size_t size)
@@ -158,7 +158,8 @@ private:
             }
             if (state_ == State::After)
                 break;
-            SecureClear(decoded_);
+            // Ciphertext, like everything the input holds: nothing to clear.
+            decoded_.clear();
             decodedAt_ = 0;
             if (!DecodeMore())
                 return -1;
@@ -433,11 +434,6 @@ bool DeriveWrapKey(MainWindowOps& window, const std::string& keyStatus, std::str
 int workFactorWritten = WrittenWorkFactor;
 
 } // namespace
-
-int AgeWorkFactorWritten()
-{
-    return workFactorWritten;
-}
 
 void SetAgeWorkFactorWritten(int workFactor)
 {

@@ -32,9 +32,8 @@ std::string AgeFileNameFor(std::string_view sourcePath);
 // Whether a chosen path names an age file: it ends in ".age", in any case.
 bool HasAgeExtension(std::string_view path);
 
-// The work factor encryptions write, WrittenWorkFactor unless a test has set a
-// smaller one to save the second each scrypt takes.
-int AgeWorkFactorWritten();
+// Sets the work factor encryptions write, WrittenWorkFactor unless a test has
+// set a smaller one to save the second each scrypt takes.
 void SetAgeWorkFactorWritten(int workFactor);
 
 // Encrypts the open source into an age file at the chosen destination, with

@@ -4,6 +4,7 @@
 #include "keystream.h"
 #include "keystream_check.h"
 #include "main_window_ops.h"
+#include "run_steps.h"
 #include "shared_state.h"
 #include "texts.h"
 #include "wipe_reach.h"
@@ -37,10 +38,7 @@ PassOutcome OverwritePass(MainWindowOps& window, const std::string& path, File& 
     for (std::int64_t i = 0; i < blocks; ++i) {
         if (!file.WriteAllAt(pattern, static_cast<std::size_t>(BlockSize), i * BlockSize))
             return PassOutcome::Failed;
-        window.StepProgress();
-        window.YieldToWindowSystem();
-        ReassertExtendedPrecision();
-        if (window.StopRequested())
+        if (BlockDone(window))
             return PassOutcome::Stopped;
     }
     if (rest > 0 && !file.WriteAllAt(pattern, static_cast<std::size_t>(rest), blocks * BlockSize))
